@@ -17,6 +17,7 @@
 #include "game/game.h"
 #include "game/state.h"
 #include "platform/cp437.h"
+#include "platform/platform.h"
 #include "platform/sim/sim.h"
 
 namespace support {
