@@ -1,6 +1,12 @@
 // The options file gloz.cfg: format byte 0, level and speed as little-endian
 // 16-bit values, then the video mode and the key repeat delay.
+//
+// A save goes to a temporary file beside gloz.cfg and is renamed over it only
+// once every byte is written and the file is closed, so a full disk or a cut-off
+// write never costs the options already stored.
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "build.h"
 #include "frontend/frontend.h"
@@ -9,6 +15,9 @@
 namespace {
 
 constexpr const char* optionsFile = "gloz.cfg";
+// Beside the options file, so that the rename stays within one folder.
+constexpr const char* optionsTempSuffix = ".tmp";
+constexpr int optionsBytes = 7;
 
 // Reads a little-endian 16-bit value byte by byte: a file that ends inside it
 // fills only the bytes it has.
@@ -25,6 +34,35 @@ void readInt16(std::FILE* f, int16_t& value) {
 void readByte(std::FILE* f, uint8_t& value) {
     int c = std::getc(f);
     if (c != EOF) value = static_cast<uint8_t>(c);
+}
+
+void putInt16(uint8_t* out, int16_t value) {
+    const uint16_t v = static_cast<uint16_t>(value);
+    out[0] = static_cast<uint8_t>(v & 0xFF);
+    out[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// The file that a save replaces: gloz.cfg, or what it links to, so that a
+// linked options file stays linked.
+std::filesystem::path saveTarget() {
+    std::error_code ec;
+    const std::filesystem::path name = optionsFile;
+    if (std::filesystem::is_symlink(name, ec)) {
+        std::filesystem::path target = std::filesystem::weakly_canonical(name, ec);
+        if (!ec) return target;
+    }
+    return name;
+}
+
+// False when the file exists and may not be written: such a file is left alone.
+// Opening for update neither creates nor empties it.
+bool writableOrAbsent(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return !ec;
+    std::FILE* f = std::fopen(file.c_str(), "r+b");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
 }
 
 }  // namespace
@@ -57,4 +95,36 @@ void loadOptions() {
     readByte(f, useColor);
     readByte(f, keyRepeatDelay);
     std::fclose(f);
+}
+
+// saveOptions
+// Stores the four options; on any failure the old file stays as it was and
+// nothing is reported.
+void saveOptions() {
+    uint8_t bytes[optionsBytes];
+    bytes[0] = 0;
+    putInt16(bytes + 1, level);
+    putInt16(bytes + 3, gameSpeed);
+    bytes[5] = useColor;
+    bytes[6] = keyRepeatDelay;
+
+    const std::filesystem::path target = saveTarget();
+    if (!writableOrAbsent(target)) return;
+    std::filesystem::path temp = target;
+    temp += optionsTempSuffix;
+
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return;
+    bool written = std::fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
+    written = std::fflush(f) == 0 && written;
+    written = std::fclose(f) == 0 && written;
+    std::error_code ec;
+    if (written) {
+        // The replacement keeps the old file's permissions.
+        const auto old = std::filesystem::status(target, ec);
+        if (!ec && std::filesystem::exists(old))
+            std::filesystem::permissions(temp, old.permissions(), ec);
+        written = std::rename(temp.c_str(), target.c_str()) == 0;
+    }
+    if (!written) std::filesystem::remove(temp, ec);
 }
