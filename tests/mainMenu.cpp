@@ -26,7 +26,7 @@ std::string optionBytes(int16_t lvl, int16_t speed, uint8_t color, uint8_t delay
 constexpr uint8_t buildDefaultColor = build::palmtop ? 0 : 1;
 
 // The menu's key read: one "menu" line per key name.
-std::string menuKeys(std::initializer_list<const char*> keys) {
+std::string menuKeys(const std::vector<const char*>& keys) {
     std::string s;
     for (const char* k : keys) s += std::string("menu ") + k + "\n";
     return s;
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct KeysCase {
     const char* what;
     std::string file;  // empty: no gloz.cfg
-    std::initializer_list<const char*> keys;
+    std::vector<const char*> keys;
     int row;
     const char* line;
 };
