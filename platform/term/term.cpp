@@ -1,35 +1,561 @@
-// Placeholder terminal machine; replaced by the real one.
+// The term machine: the game in a POSIX terminal.
+//
+// Supports: raw mode, the alternate screen, code page 437 as UTF-8, PC colours as
+// SGR, a shadow screen so that each flush sends only changed cells in one write,
+// the terminal restored on every way out (exit, Ctrl-C, fatal and stop signals),
+// a tick clock that sleeps in poll() between ticks, and keys as PC scan codes
+// (makes from typed bytes, breaks inferred when auto-repeat stops).
+//
+// [SECTION] state          what the machine holds
+// [SECTION] output         flushing the wanted screen
+// [SECTION] terminal       entering and leaving the game's terminal modes
+// [SECTION] signals        restoring from signals, stop and continue
+// [SECTION] input          clock, waiting, decoding and delivering keys
+// [SECTION] platform       the functions of platform.h
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/cp437.h"
 #include "platform/platform.h"
+#include "platform/term/keyDecoder.h"
+#include "platform/term/keyLinger.h"
+#include "platform/term/renderer.h"
 #include "platform/textScreen.h"
 
 namespace {
-platform::TextScreen screen;
+
+// [SECTION] state
+
+constexpr int minCols = 40;
+constexpr int minRows = 25;
+constexpr int fdIn = 0;
+constexpr int fdOut = 1;
+
+enum class Phase { untouched, active, restored };
+
+platform::TextScreen wanted;
+term::Renderer renderer;
+std::string out;
+bool dirty = true;
+int bellsPending = 0;
+Phase phase = Phase::untouched;
+std::string pendingLine;  // console text after the screen was given back
+
+struct termios savedTermios;
+struct termios rawTermios;
+// Read by the signal handlers.
+volatile sig_atomic_t active = 0;
+volatile sig_atomic_t repaintWanted = 0;
+volatile sig_atomic_t resizeWanted = 0;
+char enterSeq[96];
+size_t enterLen = 0;
+char leaveSeq[96];
+size_t leaveLen = 0;
+
 platform::KeyHandler handler = nullptr;
+term::KeyDecoder decoder;
+term::KeyLinger linger;
+uint8_t charQueue[64];
+size_t charHead = 0;
+size_t charCount = 0;
+
+int64_t monotonicUs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+const int64_t startUs = monotonicUs();
+
+// [SECTION] output
+
+// writeAll
+// Writes every byte, through interrupts and a full terminal queue.
+void writeAll(const char* data, size_t n) {
+    while (n > 0) {
+        ssize_t k = write(fdOut, data, n);
+        if (k > 0) {
+            data += k;
+            n -= static_cast<size_t>(k);
+        } else if (k < 0 && errno == EAGAIN) {
+            pollfd p{fdOut, POLLOUT, 0};
+            poll(&p, 1, 100);
+        } else if (k < 0 && errno != EINTR) {
+            return;  // the terminal is gone; nothing more to say to it
+        }
+    }
+}
+
+bool terminalSize(int& cols, int& rows) {
+    winsize ws{};
+    if (ioctl(fdOut, TIOCGWINSZ, &ws) != 0 && ioctl(fdIn, TIOCGWINSZ, &ws) != 0) return false;
+    cols = ws.ws_col;
+    rows = ws.ws_row;
+    return true;
+}
+
+// layoutFor
+// The PC screen at the terminal's top left corner.
+term::Layout layoutFor(int cols, int rows) {
+    term::Layout l;
+    l.termCols = cols;
+    l.termRows = rows;
+    return l;
+}
+
+bool tooSmall = false;
+
+// flush
+// Brings the terminal to the wanted screen in one write.
+void flush() {
+    if (phase != Phase::active) return;
+    if (resizeWanted) {
+        resizeWanted = 0;
+        int cols = 0;
+        int rows = 0;
+        if (terminalSize(cols, rows)) {
+            bool small = cols < minCols || rows < minRows;
+            if (small && !tooSmall) {
+                out = "\x1b[0m\x1b[2J\x1b[HPlease make the terminal at least 40 x 25.";
+                writeAll(out.data(), out.size());
+            }
+            tooSmall = small;
+            dirty = true;
+            renderer.reset(layoutFor(cols, rows), term::Colors::ansi16);
+        }
+    }
+    if (repaintWanted) {
+        repaintWanted = 0;
+        renderer.reset(renderer.layout(), term::Colors::ansi16);
+        dirty = true;
+    }
+    if (tooSmall || (!dirty && bellsPending == 0)) return;
+    out.clear();
+    renderer.frame(wanted, out);
+    for (; bellsPending > 0; --bellsPending) out += '\a';
+    dirty = false;
+    if (!out.empty()) writeAll(out.data(), out.size());
+}
+
+// flushLine
+// Console text written after the screen was given back, as one ordinary line.
+void flushLine() {
+    if (pendingLine.empty()) return;
+    pendingLine += '\n';
+    writeAll(pendingLine.data(), pendingLine.size());
+    pendingLine.clear();
+}
+
+// [SECTION] terminal
+
+void append(char* buf, size_t& len, size_t cap, const char* s) {
+    size_t n = std::strlen(s);
+    if (len + n <= cap) {
+        std::memcpy(buf + len, s, n);
+        len += n;
+    }
+}
+
+// buildSequences
+// The bytes that enter and leave the game's modes, ready for a signal handler.
+void buildSequences() {
+    enterLen = 0;
+    append(enterSeq, enterLen, sizeof enterSeq, "\x1b[?1049h\x1b[?7l\x1b[?25l");
+    leaveLen = 0;
+    append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
+}
+
+// leaveAsync
+// Gives the terminal back as it was, with async-signal-safe calls only.
+void leaveAsync(bool fromSignal) {
+    if (!active) return;
+    active = 0;
+    // A cancel first, in case a signal cut one of our sequences in two.
+    if (fromSignal) (void)!write(fdOut, "\x18", 1);
+    const char* p = leaveSeq;
+    size_t n = leaveLen;
+    while (n > 0) {
+        ssize_t k = write(fdOut, p, n);
+        if (k > 0) {
+            p += k;
+            n -= static_cast<size_t>(k);
+        } else if (!(k < 0 && errno == EINTR)) {
+            break;
+        }
+    }
+    tcsetattr(fdIn, fromSignal ? TCSANOW : TCSADRAIN, &savedTermios);
+}
+
+// enterAsync
+// Puts the terminal in the game's modes again after a stop.
+void enterAsync() {
+    tcsetattr(fdIn, TCSANOW, &rawTermios);
+    (void)!write(fdOut, enterSeq, enterLen);
+    active = 1;
+    repaintWanted = 1;
+}
+
+void leave() {
+    if (phase != Phase::active) return;
+    leaveAsync(false);
+    phase = Phase::restored;
+}
+
+void leaveAtExit() { leave(); flushLine(); }
+
+void installSignals();
+
+// enter
+// Checks that there is a terminal big enough, then takes it over.
+void enter() {
+    int cols = 0;
+    int rows = 0;
+    const char* name = program_invocation_short_name;
+    if (!isatty(fdIn) || !isatty(fdOut) || !terminalSize(cols, rows)) {
+        std::fprintf(stderr, "%s: needs a terminal (standard input and output must be one)\n", name);
+        std::exit(1);
+    }
+    if (cols < minCols || rows < minRows) {
+        std::fprintf(stderr, "%s: needs a terminal of at least %d x %d (this one is %d x %d)\n", name,
+                     minCols, minRows, cols, rows);
+        std::exit(1);
+    }
+    if (tcgetattr(fdIn, &savedTermios) != 0) {
+        std::fprintf(stderr, "%s: cannot set up the terminal: %s\n", name, std::strerror(errno));
+        std::exit(1);
+    }
+    rawTermios = savedTermios;
+    cfmakeraw(&rawTermios);
+    // Reads return at once, with what there is.
+    rawTermios.c_cc[VMIN] = 0;
+    rawTermios.c_cc[VTIME] = 0;
+    out.reserve(1 << 16);
+    buildSequences();
+    static bool once = false;
+    if (!once) {
+        once = true;
+        installSignals();
+        std::atexit(leaveAtExit);
+    }
+    tcsetattr(fdIn, TCSANOW, &rawTermios);
+    writeAll(enterSeq, enterLen);
+    active = 1;
+    phase = Phase::active;
+    renderer.reset(layoutFor(cols, rows), term::Colors::ansi16);
+    dirty = true;
+}
+
+// [SECTION] signals
+
+// onFatalSignal
+// Restores the terminal, then dies of the signal as if we had not caught it.
+void onFatalSignal(int sig) {
+    leaveAsync(true);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+// onStop
+// Ctrl-Z: the shell gets its terminal back; on continuing, the game gets it again.
+void onStop(int) {
+    int savedErrno = errno;
+    bool was = active;
+    leaveAsync(true);
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGTSTP);
+    // Continued.
+    struct sigaction sa {};
+    sa.sa_handler = onStop;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &sa, nullptr);
+    if (was) enterAsync();
+    errno = savedErrno;
+}
+
+// onContinue
+// Continued after a stop we did not see coming: our modes may be gone.
+void onContinue(int) {
+    int savedErrno = errno;
+    if (active) {
+        tcsetattr(fdIn, TCSANOW, &rawTermios);
+        repaintWanted = 1;
+    }
+    errno = savedErrno;
+}
+
+void onResize(int) { resizeWanted = 1; }
+
+void installSignals() {
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = onFatalSignal;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
+        sigaction(sig, &sa, nullptr);
+    sa.sa_flags = SA_RESTART;
+    sa.sa_handler = onStop;
+    sigaction(SIGTSTP, &sa, nullptr);
+    sa.sa_handler = onContinue;
+    sigaction(SIGCONT, &sa, nullptr);
+    sa.sa_handler = onResize;
+    sigaction(SIGWINCH, &sa, nullptr);
+}
+
+// [SECTION] input
+
+// Ticks of 65536 / 1193182 s each since the program started.
+int64_t ticksAt(int64_t us) { return (us - startUs) * 1193182 / 65'536'000'000; }
+int64_t usOfTick(int64_t tick) { return startUs + (tick * 65'536'000'000 + 1193181) / 1193182; }
+
+[[noreturn]] void quitOnCtrlC() {
+    leave();
+    flushLine();
+    std::exit(130);
+}
+
+void queueChar(uint8_t c) {
+    if (charCount == sizeof charQueue) return;
+    charQueue[(charHead + charCount) % sizeof charQueue] = c;
+    ++charCount;
+}
+
+// dispatch
+// One decoded item: a key to the hooked handler, or to the menu's queue.
+void dispatch(const term::Input& in, int64_t now) {
+    if (in.type != term::Input::key) return;
+    if (in.ctrlC && in.kind != term::KeyKind::release) quitOnCtrlC();
+    // The terminal is raw, so the stop key is ours to honour.
+    if (in.ctrlZ) {
+        if (in.kind == term::KeyKind::press) kill(0, SIGTSTP);  // the whole job, as the tty would
+        return;
+    }
+    if (handler) {
+        if (in.kind == term::KeyKind::release) return;
+        handler(in.scan);
+        linger.press(in.scan, now);
+    } else if (in.kind != term::KeyKind::release) {
+        if (in.ch != 0) {
+            queueChar(in.ch);
+        } else {
+            queueChar(0);
+            queueChar(in.scan);
+        }
+    }
+}
+
+void drainDecoder(int64_t now) {
+    term::Input in;
+    while (decoder.next(in)) dispatch(in, now);
+}
+
+// runTimers
+// The lone-Esc timeout and the inferred breaks due by now.
+void runTimers(int64_t now) {
+    decoder.poll(now);
+    drainDecoder(now);
+    if (!handler) return;
+    while (uint8_t k = linger.expire(now)) handler(static_cast<uint8_t>(k | 0x80));
+}
+
+void readInput() {
+    uint8_t buf[256];
+    for (;;) {
+        ssize_t n = read(fdIn, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        int64_t now = monotonicUs();
+        for (ssize_t i = 0; i < n; ++i) {
+            decoder.feed(buf[i], now);
+            drainDecoder(now);
+        }
+        if (static_cast<size_t>(n) < sizeof buf) return;
+    }
+}
+
+// waitInput
+// Sleeps until input comes, a timer of ours falls due, or until; then delivers.
+void waitInput(int64_t until) {
+    int64_t now = monotonicUs();
+    int64_t wake = until;
+    if (decoder.deadline() < wake) wake = decoder.deadline();
+    if (handler && linger.deadline() < wake) wake = linger.deadline();
+    if (wake > now) {
+        pollfd p{fdIn, POLLIN, 0};
+        timespec ts{};
+        timespec* timeout = nullptr;
+        if (wake != INT64_MAX) {
+            int64_t d = wake - now;
+            ts.tv_sec = static_cast<time_t>(d / 1'000'000);
+            ts.tv_nsec = static_cast<long>(d % 1'000'000 * 1000);
+            timeout = &ts;
+        }
+        int r = ppoll(&p, 1, timeout, nullptr);
+        if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLIN)) {
+            // The terminal hung up without telling us by signal.
+            raise(SIGHUP);
+            leave();
+            std::exit(1);
+        }
+        if (r > 0) readInput();
+    } else {
+        readInput();
+    }
+    runTimers(monotonicUs());
+}
+
+// pump
+// Takes whatever input is waiting, without sleeping.
+void pump() {
+    if (phase != Phase::active) return;
+    readInput();
+    runTimers(monotonicUs());
+}
+
 }  // namespace
 
+// [SECTION] platform
+
 namespace platform {
-void textmode(int mode) { screen.setMode(mode); }
-void setCursorType(int) {}
-void textattr(uint8_t a) { screen.setAttr(a); }
-void gotoxy(int x, int y) { screen.gotoxy(x, y); }
-void putch(uint8_t c) { screen.putch(c); }
+
+void textmode(int mode) {
+    if (phase == Phase::restored) flushLine();
+    wanted.setMode(mode);
+    dirty = true;
+    const bool columns40 = mode == textModeC40 || mode == 0;
+    if (columns40 && phase != Phase::active) enter();
+    else if (!columns40) leave();
+}
+
+void setCursorType(int shape) {
+    wanted.setCursorShape(shape);
+    dirty = true;
+}
+
+void textattr(uint8_t attr) { wanted.setAttr(attr); }
+
+void gotoxy(int x, int y) {
+    if (phase == Phase::restored) flushLine();
+    wanted.gotoxy(x, y);
+    dirty = true;
+}
+
+void putch(uint8_t c) {
+    if (phase == Phase::restored) {
+        if (c == 10) {
+            pendingLine += '\n';
+            writeAll(pendingLine.data(), pendingLine.size());
+            pendingLine.clear();
+        } else if (c != 7 && c != 8 && c != 13) {
+            pendingLine += cp437ToUtf8(c);
+        }
+    }
+    if (wanted.putch(c) && phase == Phase::active) ++bellsPending;
+    dirty = true;
+}
+
 void cputs(const char* s) {
     while (*s) putch(static_cast<uint8_t>(*s++));
 }
-void clrscr() { screen.clear(); }
-void clreol() { screen.clearToEol(); }
-int screenColumns() { return screen.cols(); }
-int wherex() { return screen.cursorX() + 1; }
-int wherey() { return screen.cursorY() + 1; }
+
+void clrscr() {
+    if (phase == Phase::restored) flushLine();
+    wanted.clear();
+    dirty = true;
+}
+
+void clreol() {
+    wanted.clearToEol();
+    dirty = true;
+}
+
+int screenColumns() { return wanted.cols(); }
+int wherex() { return wanted.cursorX() + 1; }
+int wherey() { return wanted.cursorY() + 1; }
+
 KeyHandler getKeyHandler() { return handler; }
-void setKeyHandler(KeyHandler h) { handler = h; }
-int getch() { return std::getchar(); }
-int32_t clockTicks() { return 0; }
-void idle() {}
-void delay(unsigned) {}
-void writeStdout(const char* text) { std::fputs(text, stdout); }
-[[noreturn]] void exitProgram(int code) { std::exit(code); }
+
+void setKeyHandler(KeyHandler h) {
+    handler = h;
+    linger.clear();
+}
+
+int getch() {
+    for (;;) {
+        flush();
+        if (charCount > 0) {
+            uint8_t c = charQueue[charHead];
+            charHead = (charHead + 1) % sizeof charQueue;
+            --charCount;
+            return c;
+        }
+        if (phase != Phase::active) {
+            // No terminal of ours: a plain blocking read, end of input as Esc.
+            unsigned char c = 27;
+            ssize_t n;
+            do n = read(fdIn, &c, 1);
+            while (n < 0 && errno == EINTR);
+            return n == 1 ? c : 27;
+        }
+        waitInput(INT64_MAX);
+    }
+}
+
+int32_t clockTicks() {
+    flush();
+    pump();
+    return static_cast<int32_t>(ticksAt(monotonicUs()));
+}
+
+void idle() {
+    flush();
+    if (phase != Phase::active) {
+        timespec ts{0, 10'000'000};
+        nanosleep(&ts, nullptr);
+        return;
+    }
+    waitInput(usOfTick(ticksAt(monotonicUs()) + 1));
+}
+
+void delay(unsigned ms) {
+    flush();
+    const int64_t until = monotonicUs() + static_cast<int64_t>(ms) * 1000;
+    while (monotonicUs() < until) {
+        if (phase == Phase::active) {
+            waitInput(until);
+            flush();
+        } else {
+            int64_t d = until - monotonicUs();
+            if (d <= 0) break;
+            timespec ts{static_cast<time_t>(d / 1'000'000), static_cast<long>(d % 1'000'000 * 1000)};
+            nanosleep(&ts, nullptr);
+        }
+    }
+}
+
+void writeStdout(const char* text) {
+    flushLine();
+    writeAll(text, std::strlen(text));
+}
+
+[[noreturn]] void exitProgram(int code) {
+    leave();
+    flushLine();
+    std::exit(code);
+}
+
 }  // namespace platform

@@ -1,0 +1,74 @@
+// Terminal input bytes to PC keys: plain bytes, CSI and SS3 sequences, the
+// progressive keyboard protocol's press / repeat / release events, a lone Esc told
+// from a sequence by a timeout, and the terminal's replies to our probes.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace term {
+
+enum class KeyKind : uint8_t { press, repeat, release };
+
+// One decoded item of terminal input.
+struct Input {
+    enum Type : uint8_t {
+        key,              // a key event
+        keyboardFlags,    // CSI ? flags u: the terminal speaks the keyboard protocol
+        deviceAttributes, // CSI ? ... c: primary device attributes
+        syncMode,         // CSI ? 2026 ; value $ y: synchronized output status
+    };
+    Type type = key;
+    KeyKind kind = KeyKind::press;
+    uint8_t scan = 0;    // PC scan code set 1, 1 to 127
+    uint8_t ch = 0;      // the menu's character code; 0 for a key without one
+    bool ctrlC = false;  // Ctrl-C, whatever the mode
+    bool ctrlZ = false;  // Ctrl-Z: the player wants the shell for a while
+    int value = 0;       // flags of keyboardFlags, status of syncMode
+};
+
+// Scan code and unshifted character of a US keyboard for a 7-bit byte; 0 scan
+// when no key types it.
+uint8_t scanOfAscii(uint8_t c);
+
+// Scan code of a progressive-protocol key code (already folded to lower case);
+// 0 when the game's keyboard has no such key.
+uint8_t scanOfKeyCode(uint32_t code);
+
+// The character a US keyboard types for an unshifted one with Shift held.
+uint8_t shiftedAscii(uint8_t c);
+
+class KeyDecoder {
+public:
+    static constexpr int64_t escTimeoutUs = 50'000;
+
+    // One input byte, read at nowUs (microseconds, any monotonic origin).
+    void feed(uint8_t byte, int64_t nowUs);
+    // Lets the lone-Esc timeout act; call at every poll.
+    void poll(int64_t nowUs);
+    // When poll() next has something to do; INT64_MAX if never.
+    int64_t deadline() const;
+    // The next decoded item; false when none is waiting.
+    bool next(Input& out);
+
+private:
+    void push(const Input& in);
+    void pushKey(uint8_t scan, uint8_t ch, KeyKind kind = KeyKind::press, bool ctrlC = false);
+    void plainByte(uint8_t c);
+    void finishCsi(uint8_t final);
+    void finishSs3(uint8_t final);
+    void keyEvent(uint32_t code, uint32_t shifted, int mods, int event);
+
+    enum class State : uint8_t { ground, esc, csi, ss3, linuxFn };
+    State state_ = State::ground;
+    int64_t escAt_ = 0;
+    char seq_[64] = {};
+    size_t seqLen_ = 0;
+    bool seqOverflow_ = false;
+
+    static constexpr size_t queueSize = 64;
+    Input queue_[queueSize];
+    size_t head_ = 0;
+    size_t count_ = 0;
+};
+
+}  // namespace term

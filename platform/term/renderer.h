@@ -1,0 +1,63 @@
+// The terminal's screen: a shadow of what the terminal shows, and the bytes that
+// bring it to the wanted PC text screen, changed cells only. Supports PC colours as
+// 16 ANSI colours or the VGA palette in 24-bit colour, cells one or two columns
+// wide, the screen placed anywhere in a larger terminal, and the cursor.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/textScreen.h"
+
+namespace term {
+
+enum class Colors : uint8_t { ansi16, truecolor };
+
+// Where the PC screen stands in the terminal.
+struct Layout {
+    int termCols = 40;
+    int termRows = 25;
+    int originX = 0;    // terminal column (0-based) of the screen's first cell
+    int originY = 0;    // terminal row of the screen's first row
+    int cellWidth = 1;  // terminal columns per PC cell: 1, or 2 as in 40-column mode
+};
+
+// SGR colour numbers of a PC colour (0 to 15): 30-37 / 90-97 and 40-47 / 100-107.
+int sgrForeground(int pcColor);
+int sgrBackground(int pcColor);
+// The VGA palette entry of a PC colour as 0xRRGGBB.
+uint32_t vgaRgb(int pcColor);
+
+// Whether two cells look alike: a blank's foreground cannot be seen.
+bool looksSame(platform::Cell a, platform::Cell b);
+
+// The characters that stand for a PC cell of the given width.
+void appendGlyph(uint8_t ch, int cellWidth, std::string& out);
+
+class Renderer {
+public:
+    // Forgets what the terminal shows: the next frame clears it and paints all.
+    void reset(const Layout& layout, Colors colors);
+    const Layout& layout() const { return layout_; }
+    // Appends the bytes that make the terminal show want (cells and cursor).
+    void frame(const platform::TextScreen& want, std::string& out);
+
+private:
+    void drawCell(const platform::TextScreen& want, int x, int y, std::string& out);
+    void moveTo(const platform::TextScreen& want, int col, int row, std::string& out);
+    void setAttr(uint8_t attr, bool blank, std::string& out);
+    void appendColor(bool fore, int pcColor, std::string& out);
+
+    Layout layout_;
+    Colors colors_ = Colors::ansi16;
+    bool valid_ = false;
+    platform::Cell shadow_[platform::TextScreen::rows][platform::TextScreen::maxCols];
+    bool known_[platform::TextScreen::rows][platform::TextScreen::maxCols] = {};
+    int shadowCols_ = 0;
+    int curCol_ = -1;  // the terminal cursor; -1 when not known
+    int curRow_ = -1;
+    int fg_ = -1;  // colours in force; -1 when not known
+    int bg_ = -1;
+    int cursorShown_ = -1;
+};
+
+}  // namespace term

@@ -1,0 +1,144 @@
+// The terminal input decoder: typed bytes and escape sequences to PC keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/term/keyDecoder.h"
+
+namespace {
+
+using term::Input;
+using term::KeyDecoder;
+using term::KeyKind;
+
+// One decoded key as text, for readable expectations: "72+" press, "72=" repeat,
+// "72-" release, then "/ch" for the menu's character; "^C" for Ctrl-C; replies
+// as "flags:N", "da", "sync:N".
+std::string describe(const Input& in) {
+    switch (in.type) {
+    case Input::keyboardFlags: return "flags:" + std::to_string(in.value);
+    case Input::deviceAttributes: return "da";
+    case Input::syncMode: return "sync:" + std::to_string(in.value);
+    case Input::key: break;
+    }
+    if (in.ctrlC) return "^C";
+    if (in.ctrlZ) return "^Z";
+    const char kind = in.kind == KeyKind::press ? '+' : in.kind == KeyKind::repeat ? '=' : '-';
+    return std::to_string(in.scan) + kind + "/" + std::to_string(in.ch);
+}
+
+// Feeds the chunks 1 ms apart, then lets time run on by afterUs.
+std::vector<std::string> decode(const std::vector<std::string>& chunks, int64_t afterUs = 0) {
+    KeyDecoder d;
+    std::vector<std::string> got;
+    int64_t t = 1'000'000;
+    Input in;
+    for (const auto& chunk : chunks) {
+        for (char c : chunk) d.feed(static_cast<uint8_t>(c), t);
+        while (d.next(in)) got.push_back(describe(in));
+        t += 1000;
+    }
+    d.poll(t + afterUs);
+    while (d.next(in)) got.push_back(describe(in));
+    return got;
+}
+
+using Keys = std::vector<std::string>;
+
+struct Case {
+    const char* name;
+    std::vector<std::string> chunks;
+    Keys expected;
+};
+
+// Legacy bytes as a terminal without the keyboard protocol sends them.
+const Case legacyCases[] = {
+    {"lower letter", {"k"}, {"37+/107"}},
+    {"upper letter", {"K"}, {"37+/75"}},
+    {"first and last letters of each row", {"qpalzm"}, {"16+/113", "25+/112", "30+/97", "38+/108", "44+/122", "50+/109"}},
+    {"digits", {"1", "9", "0"}, {"2+/49", "10+/57", "11+/48"}},
+    {"space", {" "}, {"57+/32"}},
+    {"carriage return is Enter", {"\r"}, {"28+/13"}},
+    {"line feed is Enter", {"\n"}, {"28+/13"}},
+    {"delete byte is Backspace", {"\x7f"}, {"14+/8"}},
+    {"CSI arrows", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, {"72+/0", "80+/0", "77+/0", "75+/0"}},
+    {"SS3 arrows", {"\x1bOA\x1bOB\x1bOC\x1bOD"}, {"72+/0", "80+/0", "77+/0", "75+/0"}},
+    {"Delete", {"\x1b[3~"}, {"83+/0"}},
+    {"F10", {"\x1b[21~"}, {"68+/0"}},
+    {"F1 by SS3 and on the Linux console", {"\x1bOP", "\x1b[[A"}, {"59+/0", "59+/0"}},
+    {"modified arrow is still the arrow", {"\x1b[1;5C"}, {"77+/0"}},
+    {"sequence split across reads", {"\x1b", "[", "2", "1~"}, {"68+/0"}},
+    {"arrow split after ESC", {"\x1b", "[C"}, {"77+/0"}},
+    {"Ctrl-C byte", {"\x03"}, {"^C"}},
+    {"Ctrl-Z byte", {"\x1a"}, {"^Z"}},
+    {"lone Esc after the timeout", {"\x1b"}, {"1+/27"}},
+    {"Esc twice", {"\x1b\x1b"}, {"1+/27", "1+/27"}},
+    {"Esc then an arrow", {"\x1b", "\x1b[A"}, {"1+/27", "72+/0"}},
+    {"Alt and a letter is the letter", {"\x1bx"}, {"45+/120"}},
+    {"unknown sequence is dropped", {"\x1b[99~x"}, {"45+/120"}},
+    {"UTF-8 text is ignored", {"\xc3\xa9k"}, {"37+/107"}},
+};
+
+TEST(KeyDecoderTerm, LegacyBytes) {
+    for (const auto& c : legacyCases) EXPECT_EQ(decode(c.chunks, 60'000), c.expected) << c.name;
+}
+
+// Events of the progressive keyboard protocol, and the replies to our probes.
+const Case protocolCases[] = {
+    {"letter press, repeat, release", {"\x1b[107u", "\x1b[107;1:2u", "\x1b[107;1:3u"}, {"37+/107", "37=/107", "37-/107"}},
+    {"press written with its event", {"\x1b[107;1:1u"}, {"37+/107"}},
+    {"Esc press and release", {"\x1b[27u", "\x1b[27;1:3u"}, {"1+/27", "1-/27"}},
+    {"Space and Enter", {"\x1b[32u", "\x1b[13u"}, {"57+/32", "28+/13"}},
+    {"arrow press forms", {"\x1b[C", "\x1b[1;1C", "\x1b[1;1:1C"}, {"77+/0", "77+/0", "77+/0"}},
+    {"arrow repeat and release", {"\x1b[1;1:2C", "\x1b[1;1:3C"}, {"77=/0", "77-/0"}},
+    {"Delete release", {"\x1b[3;1:3~"}, {"83-/0"}},
+    {"shifted letter from its shifted code", {"\x1b[107:75;2u"}, {"37+/75"}},
+    {"shifted letter without its shifted code", {"\x1b[107;2u"}, {"37+/75"}},
+    {"upper-case code folded to its key", {"\x1b[75;2u"}, {"37+/75"}},
+    {"shifted digit", {"\x1b[49;2u"}, {"2+/33"}},
+    {"caps lock bit makes a capital", {"\x1b[107;65u"}, {"37+/75"}},
+    {"num lock bit changes nothing", {"\x1b[1;129:3C"}, {"77-/0"}},
+    {"both lock bits on a release", {"\x1b[32;193:3u"}, {"57-/32"}},
+    {"Ctrl-C as an event", {"\x1b[99;5u"}, {"^C"}},
+    {"Ctrl-C with num lock", {"\x1b[99;133u"}, {"^C"}},
+    {"Ctrl-Z as an event", {"\x1b[122;5u"}, {"^Z"}},
+    {"left shift", {"\x1b[57441;2u", "\x1b[57441;1:3u"}, {"42+/0", "42-/0"}},
+    {"event split across reads", {"\x1b[1", ";1:", "3C"}, {"77-/0"}},
+    {"keyboard flags reply", {"\x1b[?0u"}, {"flags:0"}},
+    {"device attributes reply", {"\x1b[?62;22c"}, {"da"}},
+    {"synchronized output reply", {"\x1b[?2026;2$y"}, {"sync:2"}},
+    {"late reply between key events", {"\x1b[107u\x1b[?15u\x1b[107;1:3u"}, {"37+/107", "flags:15", "37-/107"}},
+    {"secondary attributes reply is swallowed", {"\x1b[>1;4000;0c" "k"}, {"37+/107"}},
+};
+
+TEST(KeyDecoderTerm, ProtocolEvents) {
+    for (const auto& c : protocolCases) EXPECT_EQ(decode(c.chunks, 60'000), c.expected) << c.name;
+}
+
+TEST(KeyDecoderTerm, LoneEscWaitsForItsTimeout) {
+    KeyDecoder d;
+    Input in;
+    d.feed(0x1B, 0);
+    d.poll(KeyDecoder::escTimeoutUs - 1);
+    EXPECT_FALSE(d.next(in)) << "still possibly the start of a sequence";
+    EXPECT_EQ(d.deadline(), KeyDecoder::escTimeoutUs);
+    d.poll(KeyDecoder::escTimeoutUs);
+    ASSERT_TRUE(d.next(in));
+    EXPECT_EQ(describe(in), "1+/27");
+    EXPECT_EQ(d.deadline(), INT64_MAX);
+}
+
+TEST(KeyDecoderTerm, SequenceCutByTheTimeoutIsDropped) {
+    KeyDecoder d;
+    Input in;
+    for (char c : std::string("\x1b[1;1")) d.feed(static_cast<uint8_t>(c), 0);
+    d.poll(KeyDecoder::escTimeoutUs);
+    EXPECT_FALSE(d.next(in));
+    // What arrives after the cut is plain text again: the C key, not Right.
+    d.feed('C', KeyDecoder::escTimeoutUs + 1);
+    ASSERT_TRUE(d.next(in));
+    EXPECT_EQ(describe(in), "46+/67");
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// The terminal renderer: colour numbers, and the bytes of each frame replayed on a
+// model terminal, which must then show the wanted screen.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/term/renderer.h"
+#include "platform/textScreen.h"
+#include "vtModel_term.h"
+
+namespace {
+
+using platform::TextScreen;
+
+TEST(RendererTerm, PcColoursToSgr) {
+    // PC: 0 black 1 blue 2 green 3 cyan 4 red 5 magenta 6 brown 7 grey, +8 bright.
+    // ANSI: 0 black 1 red 2 green 3 yellow 4 blue 5 magenta 6 cyan 7 white.
+    const int foreground[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+    for (int pc = 0; pc < 16; ++pc) {
+        EXPECT_EQ(term::sgrForeground(pc), foreground[pc]) << pc;
+        EXPECT_EQ(term::sgrBackground(pc), foreground[pc] + 10) << pc;
+    }
+}
+
+TEST(RendererTerm, VgaPalette) {
+    const uint32_t vga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                              0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                              0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+    for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(term::vgaRgb(pc), vga[pc]) << pc;
+}
+
+bool blank(int ch) { return ch == 0 || ch == ' ' || ch == 255; }
+
+// Whether the model shows every cell of want as a PC would, in its layout.
+::testing::AssertionResult showsScreen(const vt::Model& m, const TextScreen& want, const term::Layout& l,
+                                       bool truecolor = false) {
+    for (int y = 0; y < TextScreen::rows; ++y)
+        for (int x = 0; x < want.cols(); ++x) {
+            const platform::Cell c = want.at(x, y);
+            const vt::Cell& got = m.at(l.originX + x * l.cellWidth, l.originY + y);
+            const int fg = c.attr & 15;
+            const int bg = (c.attr >> 4) & 7;
+            const int wantBg = truecolor ? 1000 + static_cast<int>(term::vgaRgb(bg)) : term::sgrBackground(bg);
+            const int wantFg = truecolor ? 1000 + static_cast<int>(term::vgaRgb(fg)) : term::sgrForeground(fg);
+            const bool glyphOk = blank(c.ch) ? blank(got.ch) : got.ch == c.ch;
+            if (!glyphOk || got.bg != wantBg || (!blank(c.ch) && got.fg != wantFg))
+                return ::testing::AssertionFailure()
+                       << "cell " << x << "," << y << ": want code " << int(c.ch) << " attr " << int(c.attr)
+                       << ", shows code " << got.ch << " fg " << got.fg << " bg " << got.bg;
+        }
+    if (!m.unknown.empty()) return ::testing::AssertionFailure() << "sequence not understood: " << m.unknown[0];
+    return ::testing::AssertionSuccess();
+}
+
+// A screen with every code in a spread of attributes, as a level start would draw.
+void fillBusy(TextScreen& s) {
+    s.setMode(1);
+    for (int y = 0; y < 25; ++y) {
+        s.gotoxy(1, y + 1);
+        for (int x = 0; x < 40; ++x) {
+            int code = (y * 40 + x) % 256;
+            if (code == 7 || code == 8 || code == 10 || code == 13) code = 219;
+            s.setAttr(static_cast<uint8_t>((x * 7 + y * 3) % 128));
+            if (y == 24 && x == 39) break;  // writing the last cell would scroll
+            s.putch(static_cast<uint8_t>(code));
+        }
+    }
+}
+
+// Small steps of a deterministic generator.
+uint32_t nextRandom(uint32_t& s) {
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return s;
+}
+
+TEST(RendererTerm, ReplayedFramesShowTheWantedScreen) {
+    TextScreen want;
+    fillBusy(want);
+    term::Renderer r;
+    term::Layout l;
+    r.reset(l, term::Colors::ansi16);
+    vt::Model m(40, 25);
+    std::string out;
+    r.frame(want, out);
+    m.feed(out);
+    ASSERT_TRUE(showsScreen(m, want, l));
+
+    // Many frames of a few random changes each, some of them blanks and clears.
+    uint32_t seed = 12345;
+    for (int frame = 0; frame < 300; ++frame) {
+        int changes = 1 + static_cast<int>(nextRandom(seed) % 6);
+        for (int i = 0; i < changes; ++i) {
+            int x = static_cast<int>(nextRandom(seed) % 40);
+            int y = static_cast<int>(nextRandom(seed) % 24);
+            want.gotoxy(x + 1, y + 1);
+            want.setAttr(static_cast<uint8_t>(nextRandom(seed) % 128));
+            uint32_t kind = nextRandom(seed) % 10;
+            if (kind == 0) want.clearToEol();
+            else want.putch(kind < 3 ? ' ' : static_cast<uint8_t>(14 + nextRandom(seed) % 240));
+        }
+        out.clear();
+        r.frame(want, out);
+        m.feed(out);
+        ASSERT_TRUE(showsScreen(m, want, l)) << "after frame " << frame;
+    }
+}
+
+TEST(RendererTerm, SendsOnlyChangedCells) {
+    TextScreen want;
+    fillBusy(want);
+    term::Renderer r;
+    r.reset(term::Layout{}, term::Colors::ansi16);
+    vt::Model m(40, 25);
+    std::string out;
+    r.frame(want, out);
+    m.feed(out);
+
+    out.clear();
+    r.frame(want, out);
+    EXPECT_EQ(out, "") << "nothing changed, nothing sent";
+
+    // Cells far apart, so that no cell between them is worth writing again.
+    const std::pair<int, int> changed[] = {{3, 2}, {20, 10}, {38, 23}};
+    for (auto [x, y] : changed) {
+        want.gotoxy(x + 1, y + 1);
+        want.setAttr(0x1E);
+        want.putch('G');
+    }
+    m.forgetWrites();
+    out.clear();
+    r.frame(want, out);
+    m.feed(out);
+    EXPECT_EQ(m.writtenCells(), (std::vector<std::pair<int, int>>{{3, 2}, {20, 10}, {38, 23}}));
+    EXPECT_TRUE(showsScreen(m, want, term::Layout{}));
+}
+
+TEST(RendererTerm, ForegroundOfABlankIsNotSent) {
+    TextScreen want;
+    want.setMode(1);
+    want.setCursorShape(platform::cursorHidden);
+    term::Renderer r;
+    r.reset(term::Layout{}, term::Colors::ansi16);
+    std::string out;
+    r.frame(want, out);
+    // A blank in another foreground on the same background looks the same.
+    want.gotoxy(6, 6);
+    want.setAttr(0x03);
+    want.putch(' ');
+    out.clear();
+    r.frame(want, out);
+    EXPECT_EQ(out, "");
+}
+
+TEST(RendererTerm, ClearingARowCostsLessThanItsBlanks) {
+    TextScreen want;
+    want.setMode(1);
+    want.gotoxy(1, 5);
+    for (int i = 0; i < 40 - 1; ++i) want.putch('#');
+    term::Renderer r;
+    r.reset(term::Layout{}, term::Colors::ansi16);
+    vt::Model m(40, 25);
+    std::string out;
+    r.frame(want, out);
+    m.feed(out);
+
+    want.gotoxy(11, 5);
+    want.setAttr(0x10);
+    want.clearToEol();
+    out.clear();
+    r.frame(want, out);
+    m.feed(out);
+    EXPECT_LT(out.size(), 30u) << "30 cells are cleared";
+    EXPECT_TRUE(showsScreen(m, want, term::Layout{}));
+}
+
+TEST(RendererTerm, WideCellsCentredInALargerTerminal) {
+    TextScreen want;
+    want.setMode(1);
+    want.setAttr(0x4E);
+    want.gotoxy(1, 1);
+    want.putch(219);  // █ fills both columns
+    want.putch('A');  // a letter is padded
+    want.putch(196);  // ─ carries on
+    want.putch(179);  // │ does not
+    term::Layout l;
+    l.termCols = 100;
+    l.termRows = 30;
+    l.cellWidth = 2;
+    l.originX = 10;
+    l.originY = 2;
+    term::Renderer r;
+    r.reset(l, term::Colors::ansi16);
+    vt::Model m(100, 30);
+    std::string out;
+    r.frame(want, out);
+    m.feed(out);
+    EXPECT_TRUE(showsScreen(m, want, l));
+    EXPECT_EQ(m.row(2), std::string(10, ' ') + "██A ──│");
+    EXPECT_EQ(m.at(11, 2).bg, 41) << "the second column in the cell's colours";
+    EXPECT_EQ(m.at(9, 2).bg, -1) << "the margin is left alone";
+}
+
+TEST(RendererTerm, TrueColourUsesTheVgaPalette) {
+    TextScreen want;
+    want.setMode(1);
+    want.setAttr(0x6E);  // yellow on brown
+    want.putch('$');
+    term::Renderer r;
+    r.reset(term::Layout{}, term::Colors::truecolor);
+    vt::Model m(40, 25);
+    std::string out;
+    r.frame(want, out);
+    m.feed(out);
+    EXPECT_EQ(m.at(0, 0).fg, 1000 + 0xFFFF55);
+    EXPECT_EQ(m.at(0, 0).bg, 1000 + 0xAA5500);
+    EXPECT_TRUE(showsScreen(m, want, term::Layout{}, true));
+}
+
+TEST(RendererTerm, CursorFollowsItsShape) {
+    TextScreen want;
+    want.setMode(1);
+    want.gotoxy(5, 7);
+    want.setCursorShape(platform::cursorNormal);
+    term::Renderer r;
+    r.reset(term::Layout{}, term::Colors::ansi16);
+    vt::Model m(40, 25);
+    std::string out;
+    r.frame(want, out);
+    m.feed(out);
+    EXPECT_TRUE(m.cursorShown());
+    EXPECT_EQ(m.cursorX(), 4);
+    EXPECT_EQ(m.cursorY(), 6);
+    want.setCursorShape(platform::cursorHidden);
+    out.clear();
+    r.frame(want, out);
+    m.feed(out);
+    EXPECT_FALSE(m.cursorShown());
+}
+
+}  // namespace

@@ -1,0 +1,290 @@
+// The real programs in a terminal: tmux panes of a private server, and plain
+// processes without a terminal. tmux reports no key releases, so the game there
+// runs on the fallback keyboard.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs a shell command; its standard output, and its exit status in status.
+std::string run(const std::string& cmd, int* status = nullptr) {
+    std::string outText;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return outText;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) outText.append(buf, n);
+    int st = pclose(p);
+    if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return outText;
+}
+
+std::string readFile(const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Polls until ready() holds, for up to timeoutMs.
+bool waitFor(const std::function<bool()>& ready, int timeoutMs = 8000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ready();
+}
+
+// A fresh folder for one test, removed afterwards.
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "gloz-term-XXXXXX").string();
+        path = mkdtemp(tmpl.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+// Writes a level from glyph rows, CR LF line ends.
+void writeLevel(const fs::path& file, const std::vector<std::string>& rows) {
+    std::ofstream f(file, std::ios::binary);
+    for (const auto& r : rows) {
+        for (size_t pos = 0; pos < r.size();) f.put(static_cast<char>(platform::cp437FromUtf8(r, pos)));
+        f << "\r\n";
+    }
+}
+
+std::string walls() {
+    std::string s;
+    for (int i = 0; i < 40; ++i) s += "█";
+    return s;
+}
+std::string room(const std::string& inside) { return "█" + inside + "█"; }
+
+// Gloz on the floor at column 4 of row 18; the one maker walled in at the top
+// right, so that no roller comes out to meet him.
+std::vector<std::string> quietLevel(bool withMaker = true) {
+    std::vector<std::string> rows{walls()};
+    rows.push_back(room(std::string(35, ' ') + "█" + (withMaker ? "¥" : " ")));
+    rows.push_back(room(std::string(35, ' ') + "███"));
+    for (int y = 3; y < 18; ++y) rows.push_back(room(std::string(38, ' ')));
+    rows.push_back(room("   ☺" + std::string(34, ' ')));
+    rows.push_back(walls());
+    return rows;
+}
+
+// A private tmux server with one pane that runs command in dir; the pane stays
+// after the command so that its exit status (file rc) and screen can be read.
+class Pane {
+public:
+    Pane(const fs::path& dir, const std::string& command, int cols = 40, int rows = 25) : dir_(dir) {
+        static int counter = 0;
+        name_ = "gloz-term-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+        std::string script = "cd " + quote(dir.string()) + " && ulimit -c 0; " + command +
+                             " 2>err; echo $? >rc.tmp && mv rc.tmp rc; exec sleep 120";
+        run(tmux() + " new-session -d -s " + name_ + " -x " + std::to_string(cols) + " -y " +
+            std::to_string(rows) + " " + quote(script));
+    }
+    ~Pane() { run(tmux() + " kill-server 2>/dev/null"); }
+
+    std::string tmux() const { return "tmux -L " + name_ + " -f /dev/null"; }
+    std::vector<std::string> screen() const {
+        std::vector<std::string> rows;
+        std::istringstream in(run(tmux() + " capture-pane -p -t " + name_));
+        for (std::string line; std::getline(in, line);) rows.push_back(line);
+        return rows;
+    }
+    std::string row(size_t y) const {
+        auto s = screen();
+        return y < s.size() ? s[y] : "";
+    }
+    bool screenHas(const std::string& text) const {
+        for (const auto& r : screen())
+            if (r.find(text) != std::string::npos) return true;
+        return false;
+    }
+    // "alternate_on cursor_flag": "0 1" once the terminal is given back.
+    std::string modes() const {
+        std::string m = run(tmux() + " display -p -t " + name_ + " '#{alternate_on} #{cursor_flag}'");
+        while (!m.empty() && m.back() == '\n') m.pop_back();
+        return m;
+    }
+    void keys(const std::string& k) const { run(tmux() + " send-keys -t " + name_ + " " + k); }
+    // The game, a child of the pane's shell.
+    int gamePid(const std::string& program) const {
+        std::string shell = run(tmux() + " display -p -t " + name_ + " '#{pane_pid}'");
+        std::string pid = run("pgrep -P " + std::to_string(std::atoi(shell.c_str())) + " -x " + program);
+        return std::atoi(pid.c_str());
+    }
+    bool finished() const { return fs::exists(dir_ / "rc"); }
+    // The program's exit status as the shell saw it; -1 if it did not end in time.
+    int exitStatus() const {
+        if (!waitFor([&] { return finished(); })) return -1;
+        return std::atoi(readFile(dir_ / "rc").c_str());
+    }
+    std::string stderrText() const { return readFile(dir_ / "err"); }
+
+private:
+    fs::path dir_;
+    std::string name_;
+};
+
+bool haveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+#define NEED_TMUX() \
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed"
+
+const std::string banner = std::string(13, ' ') + "Gloz 4.0g Beta";
+
+TEST(TmuxTerm, ShowsTheLevelAndLeavesOnEsc) {
+    NEED_TMUX();
+    TempDir dir;
+    writeLevel(dir.path / "quiet.glz", quietLevel());
+    Pane pane(dir.path, quote(GLOZ_GAME_PC) + " quiet.glz");
+    ASSERT_TRUE(waitFor([&] { return pane.row(20) == banner; })) << pane.row(20);
+    EXPECT_EQ(pane.modes(), "1 0");
+    auto s = pane.screen();
+    ASSERT_GE(s.size(), 21u);
+    EXPECT_EQ(s[0], walls());
+    EXPECT_EQ(s[1], room(std::string(35, ' ') + "█¥"));
+    EXPECT_EQ(s[18], room("   ☻" + std::string(34, ' '))) << "Gloz stands where the start tile was";
+    EXPECT_EQ(s[19], walls());
+    pane.keys("Escape");
+    EXPECT_EQ(pane.exitStatus(), 0);
+    EXPECT_EQ(pane.modes(), "0 1");
+    EXPECT_EQ(pane.stderrText(), "");
+}
+
+TEST(TmuxTerm, MissingLevelRestoresTheTerminalAndSaysSo) {
+    NEED_TMUX();
+    TempDir dir;
+    Pane pane(dir.path, quote(GLOZ_GAME_PC) + " nosuch.glz");
+    EXPECT_EQ(pane.exitStatus(), 1);
+    EXPECT_EQ(pane.modes(), "0 1");
+    EXPECT_EQ(pane.row(0), "Can't load: nosuch.glz");
+}
+
+TEST(TmuxTerm, LevelWithoutMakerSaysSoOnTheRestoredScreen) {
+    NEED_TMUX();
+    TempDir dir;
+    writeLevel(dir.path / "nomaker.glz", quietLevel(false));
+    Pane pane(dir.path, quote(GLOZ_GAME_PC) + " nomaker.glz");
+    EXPECT_EQ(pane.exitStatus(), 1);
+    EXPECT_EQ(pane.modes(), "0 1");
+    EXPECT_EQ(pane.row(0), "Not enough makers!");
+}
+
+TEST(TmuxTerm, TooSmallTerminalIsRefusedWithoutTouchingIt) {
+    NEED_TMUX();
+    for (const char* game : {GLOZ_GAME_PC, GLOZ_GAME_PALM}) {
+        TempDir dir;
+        writeLevel(dir.path / "quiet.glz", quietLevel());
+        Pane pane(dir.path, quote(game) + " quiet.glz", 30, 20);
+        EXPECT_EQ(pane.exitStatus(), 1);
+        const std::string name = fs::path(game).filename().string();
+        EXPECT_EQ(pane.stderrText(), name + ": needs a terminal of at least 40 x 25 (this one is 30 x 20)\n");
+        EXPECT_EQ(pane.modes(), "0 1");
+        for (const auto& r : pane.screen()) EXPECT_EQ(r, "") << "nothing was written to the terminal";
+    }
+}
+
+TEST(TmuxTerm, SignalsLeaveTheTerminalRestored) {
+    NEED_TMUX();
+    for (int sig : {SIGTERM, SIGHUP, SIGSEGV}) {
+        TempDir dir;
+        writeLevel(dir.path / "quiet.glz", quietLevel());
+        Pane pane(dir.path, quote(GLOZ_GAME_PC) + " quiet.glz");
+        ASSERT_TRUE(waitFor([&] { return pane.row(20) == banner; })) << sig;
+        int pid = pane.gamePid("gloz4-pc");
+        ASSERT_GT(pid, 0);
+        kill(pid, sig);
+        EXPECT_EQ(pane.exitStatus(), 128 + sig) << "dies of the signal, as if it were not caught";
+        EXPECT_EQ(pane.modes(), "0 1") << sig;
+    }
+}
+
+TEST(TmuxTerm, CtrlCEndsWithCode130) {
+    NEED_TMUX();
+    TempDir dir;
+    writeLevel(dir.path / "quiet.glz", quietLevel());
+    Pane pane(dir.path, quote(GLOZ_GAME_PC) + " quiet.glz");
+    ASSERT_TRUE(waitFor([&] { return pane.row(20) == banner; }));
+    pane.keys("C-c");
+    EXPECT_EQ(pane.exitStatus(), 130);
+    EXPECT_EQ(pane.modes(), "0 1");
+}
+
+// Under a shell with job control, as a player runs it: Ctrl-Z stops the game
+// with the terminal given back, fg brings the game back whole.
+TEST(TmuxTerm, StopGivesTheTerminalBackAndContinueRepaints) {
+    NEED_TMUX();
+    TempDir dir;
+    writeLevel(dir.path / "quiet.glz", quietLevel());
+    Pane pane(dir.path, "bash --norc --noprofile -i");
+    // In a subshell, so that the status is written when the game ends, not when it stops.
+    pane.keys(quote("(" + quote(GLOZ_GAME_PC) + " quiet.glz; echo $? >game.rc)") + " Enter");
+    ASSERT_TRUE(waitFor([&] { return pane.row(20) == banner; }));
+    pane.keys("C-z");
+    EXPECT_TRUE(waitFor([&] { return pane.modes() == "0 1"; })) << pane.modes();
+    pane.keys("fg Enter");
+    EXPECT_TRUE(waitFor([&] { return pane.modes() == "1 0"; })) << pane.modes();
+    EXPECT_TRUE(waitFor([&] { return pane.row(20) == banner && pane.row(0) == walls(); }))
+        << "the whole screen is painted again";
+    pane.keys("Escape");
+    EXPECT_TRUE(waitFor([&] { return fs::exists(dir.path / "game.rc"); }));
+    EXPECT_EQ(readFile(dir.path / "game.rc"), "0\n");
+    EXPECT_EQ(pane.modes(), "0 1");
+}
+
+// Without a terminal: the command line is checked first, then the terminal.
+TEST(ProcessTerm, BadCommandLineWritesNoEscapeSequence) {
+    for (const char* game : {GLOZ_GAME_PC, GLOZ_GAME_PALM}) {
+        TempDir dir;
+        int status = 0;
+        std::string outText = run(quote(game) + " a b 2>" + quote((dir.path / "err").string()), &status);
+        EXPECT_EQ(outText, "Bad command line!\n");
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(readFile(dir.path / "err"), "");
+    }
+}
+
+TEST(ProcessTerm, NoTerminalIsOneLineAndCodeOne) {
+    TempDir dir;
+    writeLevel(dir.path / "quiet.glz", quietLevel());
+    int status = 0;
+    std::string outText = run("cd " + quote(dir.path.string()) + " && " + quote(GLOZ_GAME_PC) +
+                                  " quiet.glz </dev/null 2>err",
+                              &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(outText, "") << "nothing on standard output, no escape sequence";
+    EXPECT_EQ(readFile(dir.path / "err"),
+              "gloz4-pc: needs a terminal (standard input and output must be one)\n");
+}
+
+}  // namespace
