@@ -174,6 +174,7 @@ struct StoredCase {
     const char* delayLine;
     std::string saved;
 };
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.what; }
 
 class StoredOptions : public GameTest, public ::testing::WithParamInterface<StoredCase> {};
 
@@ -246,6 +247,7 @@ struct KeysCase {
     int row;
     const char* line;
 };
+void PrintTo(const KeysCase& c, std::ostream* os) { *os << c.what; }
 
 class MenuKeys : public GameTest, public ::testing::WithParamInterface<KeysCase> {};
 
@@ -331,6 +333,7 @@ struct NameCase {
     std::string list;
     std::string line;
 };
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.what; }
 
 class LevelNames : public GameTest, public ::testing::WithParamInterface<NameCase> {};
 

@@ -52,6 +52,7 @@ struct ScrollCase {
     int top;
     int redraws;
 };
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.what; }
 
 class ScrollKeys : public GameTest, public ::testing::WithParamInterface<ScrollCase> {};
 

@@ -48,6 +48,7 @@ struct LoadCase {
     size_t size;
     Options expected;
 };
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.what; }
 
 class LoadOptions : public GameTest, public ::testing::WithParamInterface<LoadCase> {};
 
