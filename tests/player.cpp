@@ -970,6 +970,49 @@ INSTANTIATE_TEST_SUITE_P(
                    {"██████", "█☺►☼ █", "██████", "█¥█", "███"},
                    {"R", ""}, 3, 1, cZapper}));
 
+namespace {
+
+std::string statusDuringPause;
+
+// Keyboard bytes reach a hooked handler inside the hit's pause, while the status
+// line still shows the cause.
+void catchStatus(uint8_t) { statusDuringPause = support::screenRow(build::statusRow); }
+
+struct CauseCase {
+    const char* what;
+    Rows rows;
+    const char* keys;
+    const char* message;
+};
+
+class HitCause : public PlayerTest, public ::testing::WithParamInterface<CauseCase> {};
+
+}  // namespace
+
+TEST_P(HitCause, NamesWhatHitHim) {
+    const CauseCase& c = GetParam();
+    load(c.rows);
+    statusDuringPause.clear();
+    platform::setKeyHandler(catchStatus);
+    sim::scheduleKey(sim::now() + 1, 0x80 | scanK);
+    frame(c.keys);
+    platform::setKeyHandler(nullptr);
+    const std::string message = c.message;
+    EXPECT_EQ(statusDuringPause, std::string((40 - message.size()) / 2, ' ') + message) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HitCause,
+    ::testing::Values(
+        CauseCase{"walks into a roller", {"█████", "█☺○ █", "█████", "█¥█", "███"}, "R",
+                  "Gloz ran into roller!"},
+        CauseCase{"stands on a roller", {"███", "█☺█", "█○█", "███", "█¥█", "███"}, "",
+                  "Gloz ran into roller!"},
+        CauseCase{"walks into a zapper", {"█████", "█☺☼ █", "█████", "█¥█", "███"}, "R",
+                  "Gloz zapped!"},
+        CauseCase{"stands on a zapper", {"███", "█☺█", "█☼█", "███", "█¥█", "███"}, "",
+                  "Gloz got zapped!"}));
+
 TEST_F(PlayerTest, HangingOnARopeOverHazardsDoesNotHurt) {
     load({"███████", "█☺~~~ █", "██☼○☼██", "███████", "█¥█", "███"});
     frames({"R", "R", "R", "", ""});
