@@ -3,8 +3,10 @@
 // Supports: raw mode, the alternate screen, code page 437 as UTF-8, PC colours as
 // SGR, a shadow screen so that each flush sends only changed cells in one write,
 // the terminal restored on every way out (exit, Ctrl-C, fatal and stop signals),
-// a tick clock that sleeps in poll() between ticks, and keys as PC scan codes
-// (makes from typed bytes, breaks inferred when auto-repeat stops).
+// a tick clock that sleeps in poll() between ticks, synchronized output where the
+// terminal has it, and keys as PC scan codes: true makes and breaks from the
+// progressive keyboard protocol where the terminal answers its query, elsewhere
+// makes from typed bytes and breaks inferred when auto-repeat stops.
 //
 // [SECTION] state          what the machine holds
 // [SECTION] output         flushing the wanted screen
@@ -62,6 +64,14 @@ char enterSeq[96];
 size_t enterLen = 0;
 char leaveSeq[96];
 size_t leaveLen = 0;
+
+// How key releases reach us.
+enum class KeyMode { fallback, protocol };
+KeyMode keyMode = KeyMode::fallback;
+bool syncOutput = false;
+// Keyboard protocol flags: disambiguate, event types, shifted keys, all keys as codes.
+constexpr const char* pushKeyboardFlags = "\x1b[>15u";
+constexpr int64_t probeWaitUs = 300'000;
 
 platform::KeyHandler handler = nullptr;
 term::KeyDecoder decoder;
@@ -142,10 +152,14 @@ void flush() {
     }
     if (tooSmall || (!dirty && bellsPending == 0)) return;
     out.clear();
+    if (syncOutput) out += "\x1b[?2026h";
+    const size_t start = out.size();
     renderer.frame(wanted, out);
     for (; bellsPending > 0; --bellsPending) out += '\a';
     dirty = false;
-    if (!out.empty()) writeAll(out.data(), out.size());
+    if (out.size() == start) return;
+    if (syncOutput) out += "\x1b[?2026l";
+    writeAll(out.data(), out.size());
 }
 
 // flushLine
@@ -172,7 +186,11 @@ void append(char* buf, size_t& len, size_t cap, const char* s) {
 void buildSequences() {
     enterLen = 0;
     append(enterSeq, enterLen, sizeof enterSeq, "\x1b[?1049h\x1b[?7l\x1b[?25l");
+    // The alternate screen keeps its own keyboard flags: push once inside it.
+    if (keyMode == KeyMode::protocol) append(enterSeq, enterLen, sizeof enterSeq, pushKeyboardFlags);
     leaveLen = 0;
+    if (keyMode == KeyMode::protocol) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[<u");
+    if (syncOutput) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[?2026l");
     append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
 }
 
@@ -215,6 +233,31 @@ void leave() {
 void leaveAtExit() { leave(); flushLine(); }
 
 void installSignals();
+void waitInput(int64_t until);
+
+bool probing = false;
+bool probeAnswered = false;
+
+// probeTerminal
+// Asks whether the terminal reports key releases and draws frames whole; its
+// answer to the device attributes request, which every terminal gives, ends the
+// wait. Replies that come later are swallowed by the decoder.
+void probeTerminal() {
+    if (keyMode == KeyMode::protocol) return;  // asked already, before a stop
+    static const char query[] = "\x1b[?u\x1b[?2026$p\x1b[c";
+    writeAll(query, sizeof query - 1);
+    probing = true;
+    probeAnswered = false;
+    const int64_t until = monotonicUs() + probeWaitUs;
+    while (!probeAnswered && monotonicUs() < until) waitInput(until);
+    probing = false;
+    if (keyMode == KeyMode::protocol) {
+        buildSequences();
+        writeAll(pushKeyboardFlags, std::strlen(pushKeyboardFlags));
+    } else if (syncOutput) {
+        buildSequences();
+    }
+}
 
 // enter
 // Checks that there is a terminal big enough, then takes it over.
@@ -252,6 +295,7 @@ void enter() {
     writeAll(enterSeq, enterLen);
     active = 1;
     phase = Phase::active;
+    probeTerminal();
     renderer.reset(layoutFor(cols, rows), term::Colors::ansi16);
     dirty = true;
 }
@@ -337,14 +381,22 @@ void queueChar(uint8_t c) {
 // dispatch
 // One decoded item: a key to the hooked handler, or to the menu's queue.
 void dispatch(const term::Input& in, int64_t now) {
-    if (in.type != term::Input::key) return;
+    if (in.type != term::Input::key) {
+        if (!probing) return;
+        if (in.type == term::Input::keyboardFlags) keyMode = KeyMode::protocol;
+        if (in.type == term::Input::syncMode) syncOutput = in.value == 1 || in.value == 2;
+        if (in.type == term::Input::deviceAttributes) probeAnswered = true;
+        return;
+    }
     if (in.ctrlC && in.kind != term::KeyKind::release) quitOnCtrlC();
     // The terminal is raw, so the stop key is ours to honour.
     if (in.ctrlZ) {
         if (in.kind == term::KeyKind::press) kill(0, SIGTSTP);  // the whole job, as the tty would
         return;
     }
-    if (handler) {
+    if (handler && keyMode == KeyMode::protocol) {
+        handler(in.kind == term::KeyKind::release ? static_cast<uint8_t>(in.scan | 0x80) : in.scan);
+    } else if (handler) {
         if (in.kind == term::KeyKind::release) return;
         handler(in.scan);
         linger.press(in.scan, now);
@@ -368,7 +420,7 @@ void drainDecoder(int64_t now) {
 void runTimers(int64_t now) {
     decoder.poll(now);
     drainDecoder(now);
-    if (!handler) return;
+    if (!handler || keyMode != KeyMode::fallback) return;
     while (uint8_t k = linger.expire(now)) handler(static_cast<uint8_t>(k | 0x80));
 }
 
@@ -393,7 +445,7 @@ void waitInput(int64_t until) {
     int64_t now = monotonicUs();
     int64_t wake = until;
     if (decoder.deadline() < wake) wake = decoder.deadline();
-    if (handler && linger.deadline() < wake) wake = linger.deadline();
+    if (handler && keyMode == KeyMode::fallback && linger.deadline() < wake) wake = linger.deadline();
     if (wake > now) {
         pollfd p{fdIn, POLLIN, 0};
         timespec ts{};
