@@ -1,0 +1,228 @@
+// The real gloz4-pc in a pseudo-terminal of the test's own, which answers the
+// keyboard protocol query as a terminal with true key releases does and sends
+// press, repeat and release events.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "termFixtures_term.h"
+#include "vtModel_term.h"
+
+namespace {
+
+using namespace termtest;
+
+// The game on a 40 x 25 pseudo-terminal, its output replayed on a model terminal.
+class PtyGame {
+public:
+    PtyGame(const fs::path& dir, const std::string& level, bool protocol) : protocol_(protocol) {
+        winsize ws{};
+        ws.ws_col = 40;
+        ws.ws_row = 25;
+        pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+        if (pid_ == 0) {
+            rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            if (chdir(dir.c_str()) != 0) _exit(126);
+            execl(GLOZ_GAME_PC, GLOZ_GAME_PC, level.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~PtyGame() {
+        if (pid_ > 0 && status_ < 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) close(master_);
+    }
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+
+    // Reads the game's output for up to ms, answering its probes.
+    void pump(int ms) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, ms) <= 0) return;
+        char buf[8192];
+        ssize_t n = read(master_, buf, sizeof buf);
+        if (n <= 0) return;
+        raw_.append(buf, static_cast<size_t>(n));
+        vt_.feed(std::string_view(buf, static_cast<size_t>(n)));
+        answer();
+    }
+    bool waitFor(const std::function<bool()>& ready, int timeoutMs = 5000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!ready()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            pump(10);
+        }
+        return true;
+    }
+    // Keeps reading for ms.
+    void run(int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) pump(5);
+    }
+    void send(const std::string& bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
+
+    // Gloz's cell on the model screen, or (-1, -1).
+    std::pair<int, int> gloz() const {
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x)
+                if (vt_.at(x, y).ch == 2) return {x, y};
+        return {-1, -1};
+    }
+    const vt::Model& screen() const { return vt_; }
+    const std::string& output() const { return raw_; }
+
+    // The exit code, reading on meanwhile; -1 if the game did not end in time.
+    int exitCode(int timeoutMs = 5000) {
+        waitFor([&] {
+            int st = 0;
+            if (waitpid(pid_, &st, WNOHANG) == pid_) status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+            return status_ >= 0;
+        }, timeoutMs);
+        run(50);  // the last bytes
+        return status_;
+    }
+
+private:
+    // The probe replies of a terminal with the keyboard protocol (flags 0 so far),
+    // or of one without it (device attributes only).
+    void answer() {
+        for (;;) {
+            size_t q = raw_.find("\x1b[?u", scanned_);
+            size_t c = raw_.find("\x1b[c", scanned_);
+            if (q == std::string::npos && c == std::string::npos) break;
+            if (q < c) {
+                if (protocol_) send("\x1b[?0u");
+                scanned_ = q + 4;
+            } else {
+                send("\x1b[?62;22c");
+                scanned_ = c + 3;
+            }
+        }
+    }
+
+    bool protocol_;
+    pid_t pid_ = -1;
+    int master_ = -1;
+    int status_ = -1;
+    std::string raw_;
+    size_t scanned_ = 0;
+    vt::Model vt_{40, 25};
+};
+
+const std::string banner = std::string(13, ' ') + "Gloz 4.0g Beta";
+
+// Gloz on the floor at column 4 of row 18, 34 free cells to his right.
+struct Started {
+    TempDir dir;
+    PtyGame game;
+    explicit Started(bool protocol = true) : game((writeLevel(dir.path / "quiet.glz", quietLevel()), dir.path), "quiet.glz", protocol) {}
+};
+
+bool started(PtyGame& g) {
+    return g.started() && g.waitFor([&] { return g.screen().row(20) == banner && g.gloz().first == 4; });
+}
+
+// Keyboard flags pushed after entering the alternate screen, and popped before
+// leaving it, on the way out.
+void expectFlagsPoppedOnExit(const std::string& out) {
+    size_t enter = out.find("\x1b[?1049h");
+    size_t push = out.find("\x1b[>");
+    size_t pop = out.rfind("\x1b[<u");
+    size_t leave = out.rfind("\x1b[?1049l");
+    ASSERT_NE(push, std::string::npos) << "flags pushed";
+    ASSERT_NE(pop, std::string::npos) << "flags popped";
+    ASSERT_NE(leave, std::string::npos) << "alternate screen left";
+    EXPECT_LT(enter, push);
+    EXPECT_LT(push, pop);
+    EXPECT_LT(pop, leave);
+}
+
+TEST(PtyTerm, HeldRightWalksThenStops) {
+    Started s;
+    ASSERT_TRUE(started(s.game));
+    s.game.send("\x1b[C");  // press, and no repeats: the protocol says when it goes up
+    s.game.run(1000);
+    s.game.send("\x1b[1;1:3C");
+    s.game.run(100);
+    // One step for the press; then, with the key repeat delay of 5, a step in
+    // every frame whose hold count exceeds 5, up to and including the frame that
+    // sees the release. About 18.2 frames in the second: 13 to 16 steps, allowing
+    // a frame either way for the test's own timing.
+    const int x = s.game.gloz().first;
+    EXPECT_GE(x, 4 + 13);
+    EXPECT_LE(x, 4 + 16);
+    s.game.run(700);
+    EXPECT_EQ(s.game.gloz().first, x) << "stops once the key is up";
+    EXPECT_EQ(s.game.gloz().second, 18);
+    s.game.send("\x1b[27u");
+    EXPECT_EQ(s.game.exitCode(), 0);
+}
+
+TEST(PtyTerm, SpaceAndRightTogetherJump) {
+    Started s;
+    ASSERT_TRUE(started(s.game));
+    s.game.send("\x1b[32u");  // Space down
+    s.game.send("\x1b[C");    // Right down
+    EXPECT_TRUE(s.game.waitFor([&] { return s.game.gloz().second >= 0 && s.game.gloz().second < 18; }, 2000))
+        << "Gloz leaves the floor";
+    s.game.send("\x1b[1;1:3C\x1b[32;1:3u");
+    EXPECT_TRUE(s.game.waitFor([&] { return s.game.gloz().second == 18; }, 3000)) << "and lands";
+    EXPECT_GT(s.game.gloz().first, 4) << "to the right";
+    s.game.send("\x1b[27u");
+    EXPECT_EQ(s.game.exitCode(), 0);
+}
+
+TEST(PtyTerm, EscEndsTestModeAndPopsTheFlags) {
+    Started s;
+    ASSERT_TRUE(started(s.game));
+    s.game.send("\x1b[27u");
+    EXPECT_EQ(s.game.exitCode(), 0);
+    expectFlagsPoppedOnExit(s.game.output());
+    EXPECT_FALSE(s.game.screen().altScreen());
+    EXPECT_TRUE(s.game.screen().cursorShown());
+}
+
+TEST(PtyTerm, CtrlCEventEndsWithCode130AndPopsTheFlags) {
+    Started s;
+    ASSERT_TRUE(started(s.game));
+    s.game.send("\x1b[99;5u");
+    EXPECT_EQ(s.game.exitCode(), 130);
+    expectFlagsPoppedOnExit(s.game.output());
+}
+
+TEST(PtyTerm, SignalsPopTheFlags) {
+    for (int sig : {SIGTERM, SIGHUP, SIGSEGV}) {
+        Started s;
+        ASSERT_TRUE(started(s.game));
+        ASSERT_GT(s.game.pid(), 0);
+        kill(s.game.pid(), sig);
+        EXPECT_EQ(s.game.exitCode(), 128 + sig);
+        expectFlagsPoppedOnExit(s.game.output());
+        EXPECT_FALSE(s.game.screen().altScreen()) << sig;
+        EXPECT_TRUE(s.game.screen().cursorShown()) << sig;
+    }
+}
+
+// A terminal that answers only the device attributes request gets no flags.
+TEST(PtyTerm, NoProtocolAnswerMeansNoFlags) {
+    Started s(false);
+    ASSERT_TRUE(started(s.game));
+    s.game.send("\x1b");
+    EXPECT_EQ(s.game.exitCode(), 0);
+    EXPECT_EQ(s.game.output().find("\x1b[>"), std::string::npos);
+    EXPECT_EQ(s.game.output().find("\x1b[<u"), std::string::npos);
+}
+
+}  // namespace
