@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "termFixtures_term.h"
 
 namespace {
@@ -106,6 +107,33 @@ TEST(TmuxTerm, ShowsTheLevelAndLeavesOnEsc) {
     EXPECT_EQ(pane.exitStatus(), 0);
     EXPECT_EQ(pane.modes(), "0 1");
     EXPECT_EQ(pane.stderrText(), "");
+}
+
+// Each glyph two columns wide: blocks doubled, everything else padded.
+std::string widen(const std::string& row) {
+    std::string w;
+    for (size_t pos = 0; pos < row.size();) {
+        size_t start = pos;
+        platform::cp437FromUtf8(row, pos);
+        std::string g = row.substr(start, pos - start);
+        w += g == "█" ? g + g : g + " ";
+    }
+    while (!w.empty() && w.back() == ' ') w.pop_back();
+    return w;
+}
+
+TEST(TmuxTerm, WideTerminalShowsCellsTwoColumnsWideAndCentred) {
+    NEED_TMUX();
+    TempDir dir;
+    writeLevel(dir.path / "quiet.glz", quietLevel());
+    Pane pane(dir.path, quote(GLOZ_GAME_PC) + " quiet.glz", 100, 27);
+    const std::string margin(10, ' ');
+    ASSERT_TRUE(waitFor([&] { return pane.row(1 + 20) == margin + widen(banner); })) << pane.row(21);
+    EXPECT_EQ(pane.row(1), margin + widen(walls()));
+    EXPECT_EQ(pane.row(1 + 18), margin + widen(room("   ☻" + std::string(34, ' '))));
+    EXPECT_EQ(pane.row(0), "");
+    pane.keys("Escape");
+    EXPECT_EQ(pane.exitStatus(), 0);
 }
 
 TEST(TmuxTerm, MissingLevelRestoresTheTerminalAndSaysSo) {

@@ -116,12 +116,24 @@ bool terminalSize(int& cols, int& rows) {
 }
 
 // layoutFor
-// The PC screen at the terminal's top left corner.
+// The PC screen centred in the terminal; where there is room, each 40-column
+// cell two columns wide, as the PC's 40-column mode draws it.
 term::Layout layoutFor(int cols, int rows) {
     term::Layout l;
     l.termCols = cols;
     l.termRows = rows;
+    l.cellWidth = wanted.cols() == 40 && cols >= 80 ? 2 : 1;
+    l.originX = cols > wanted.cols() * l.cellWidth ? (cols - wanted.cols() * l.cellWidth) / 2 : 0;
+    l.originY = rows > platform::TextScreen::rows ? (rows - platform::TextScreen::rows) / 2 : 0;
     return l;
+}
+
+// colorsOf
+// 24-bit colour where the terminal says it has it.
+term::Colors colorsOf() {
+    const char* c = std::getenv("COLORTERM");
+    if (c && (std::strcmp(c, "truecolor") == 0 || std::strcmp(c, "24bit") == 0)) return term::Colors::truecolor;
+    return term::Colors::ansi16;
 }
 
 bool tooSmall = false;
@@ -142,12 +154,12 @@ void flush() {
             }
             tooSmall = small;
             dirty = true;
-            renderer.reset(layoutFor(cols, rows), term::Colors::ansi16);
+            renderer.reset(layoutFor(cols, rows), colorsOf());
         }
     }
     if (repaintWanted) {
         repaintWanted = 0;
-        renderer.reset(renderer.layout(), term::Colors::ansi16);
+        renderer.reset(renderer.layout(), colorsOf());
         dirty = true;
     }
     if (tooSmall || (!dirty && bellsPending == 0)) return;
@@ -296,7 +308,7 @@ void enter() {
     active = 1;
     phase = Phase::active;
     probeTerminal();
-    renderer.reset(layoutFor(cols, rows), term::Colors::ansi16);
+    renderer.reset(layoutFor(cols, rows), colorsOf());
     dirty = true;
 }
 
