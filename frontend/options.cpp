@@ -55,11 +55,12 @@ std::filesystem::path saveTarget() {
 }
 
 // False when the file exists and may not be written: such a file is left alone.
-// Opening for update neither creates nor empties it.
+// Opening it to append asks for write permission alone, and neither creates nor
+// empties it.
 bool writableOrAbsent(const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return !ec;
-    std::FILE* f = std::fopen(file.c_str(), "r+b");
+    std::FILE* f = std::fopen(file.c_str(), "ab");
     if (!f) return false;
     std::fclose(f);
     return true;

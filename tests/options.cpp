@@ -240,4 +240,15 @@ TEST_F(GameTest, FileThatMayNotBeWrittenIsLeftAlone) {
     fs::permissions(dir_, fs::perms::owner_all);
 }
 
+TEST_F(GameTest, FileThatMayBeWrittenButNotReadIsStillSaved) {
+    support::writeFile("gloz.cfg", stored);
+    fs::permissions("gloz.cfg", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+    fs::permissions(dir_, fs::perms::all);
+    EXPECT_EQ(inChild(saveOther, true), 0);
+    fs::permissions(dir_, fs::perms::owner_all);
+    EXPECT_EQ(support::readFile("gloz.cfg"), bytes({0, 9, 0, 1, 0, 0, 42}));
+    EXPECT_EQ(fs::status("gloz.cfg").permissions(),
+              fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+}
+
 }  // namespace
