@@ -5,8 +5,10 @@
 // the terminal restored on every way out (exit, Ctrl-C, fatal and stop signals),
 // a tick clock that sleeps in poll() between ticks, synchronized output where the
 // terminal has it, and keys as PC scan codes: true makes and breaks from the
-// progressive keyboard protocol where the terminal answers its query, elsewhere
-// makes from typed bytes and breaks inferred when auto-repeat stops.
+// progressive keyboard protocol where the terminal answers its query, or from the
+// raw keyboard of a Linux virtual console (its palette set to VGA, a guardian
+// process to give it back should we be killed), elsewhere makes from typed bytes
+// and breaks inferred when auto-repeat stops.
 //
 // [SECTION] state          what the machine holds
 // [SECTION] output         flushing the wanted screen
@@ -21,6 +23,8 @@
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
+#include <linux/kd.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -30,6 +34,7 @@
 
 #include "platform/cp437.h"
 #include "platform/platform.h"
+#include "platform/term/consoleKeys.h"
 #include "platform/term/keyDecoder.h"
 #include "platform/term/keyLinger.h"
 #include "platform/term/renderer.h"
@@ -60,18 +65,24 @@ struct termios rawTermios;
 volatile sig_atomic_t active = 0;
 volatile sig_atomic_t repaintWanted = 0;
 volatile sig_atomic_t resizeWanted = 0;
-char enterSeq[96];
+char enterSeq[256];
 size_t enterLen = 0;
 char leaveSeq[96];
 size_t leaveLen = 0;
 
 // How key releases reach us.
-enum class KeyMode { fallback, protocol };
+enum class KeyMode { fallback, protocol, console };
 KeyMode keyMode = KeyMode::fallback;
 bool syncOutput = false;
 // Keyboard protocol flags: disambiguate, event types, shifted keys, all keys as codes.
 constexpr const char* pushKeyboardFlags = "\x1b[>15u";
 constexpr int64_t probeWaitUs = 300'000;
+
+// The Linux console's keyboard mode before ours, and the pipe that keeps the
+// guardian process waiting while we live.
+int savedKbMode = K_XLATE;
+int guardianPipe = -1;
+term::ConsoleKeys consoleKeys;
 
 platform::KeyHandler handler = nullptr;
 term::KeyDecoder decoder;
@@ -200,10 +211,20 @@ void buildSequences() {
     append(enterSeq, enterLen, sizeof enterSeq, "\x1b[?1049h\x1b[?7l\x1b[?25l");
     // The alternate screen keeps its own keyboard flags: push once inside it.
     if (keyMode == KeyMode::protocol) append(enterSeq, enterLen, sizeof enterSeq, pushKeyboardFlags);
+    if (keyMode == KeyMode::console) {
+        // The console's palette set to the VGA colours, by ANSI number.
+        for (int ansi = 0; ansi < 16; ++ansi) {
+            const int pc = ((ansi & 1) << 2 | (ansi & 2) | (ansi & 4) >> 2) | (ansi & 8);
+            char entry[16];
+            std::snprintf(entry, sizeof entry, "\x1b]P%x%06x", ansi, static_cast<unsigned>(term::vgaRgb(pc)));
+            append(enterSeq, enterLen, sizeof enterSeq, entry);
+        }
+    }
     leaveLen = 0;
     if (keyMode == KeyMode::protocol) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[<u");
     if (syncOutput) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[?2026l");
     append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
+    if (keyMode == KeyMode::console) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b]R");
 }
 
 // leaveAsync
@@ -224,13 +245,59 @@ void leaveAsync(bool fromSignal) {
             break;
         }
     }
+    if (keyMode == KeyMode::console) ioctl(fdIn, KDSKBMODE, savedKbMode);
     tcsetattr(fdIn, fromSignal ? TCSANOW : TCSADRAIN, &savedTermios);
+}
+
+// disarmGuardian
+// Tells the guardian that the console is given back and it may go.
+void disarmGuardian() {
+    if (guardianPipe < 0) return;
+    (void)!write(guardianPipe, "q", 1);
+    close(guardianPipe);
+    guardianPipe = -1;
+}
+
+// startGuardian
+// A small process that gives the console back if we die by a signal nobody can
+// catch (SIGKILL): a console left in raw mode takes no Ctrl+Alt+Fn or typing.
+void startGuardian() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return;
+    }
+    if (pid == 0) {
+        close(fds[1]);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH}) signal(sig, SIG_IGN);
+        bool done = false;
+        for (;;) {
+            char c;
+            ssize_t n = read(fds[0], &c, 1);
+            if (n == 1 && c == 'q') done = true;
+            if (n == 0 || (n < 0 && errno != EINTR)) break;
+        }
+        if (!done) {
+            ioctl(fdIn, KDSKBMODE, savedKbMode);
+            tcsetattr(fdIn, TCSANOW, &savedTermios);
+            (void)!write(fdOut, "\x18", 1);
+            (void)!write(fdOut, leaveSeq, leaveLen);
+        }
+        _exit(0);
+    }
+    close(fds[0]);
+    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+    guardianPipe = fds[1];
 }
 
 // enterAsync
 // Puts the terminal in the game's modes again after a stop.
 void enterAsync() {
     tcsetattr(fdIn, TCSANOW, &rawTermios);
+    if (keyMode == KeyMode::console) ioctl(fdIn, KDSKBMODE, K_RAW);
     (void)!write(fdOut, enterSeq, enterLen);
     active = 1;
     repaintWanted = 1;
@@ -239,6 +306,7 @@ void enterAsync() {
 void leave() {
     if (phase != Phase::active) return;
     leaveAsync(false);
+    disarmGuardian();
     phase = Phase::restored;
 }
 
@@ -255,7 +323,7 @@ bool probeAnswered = false;
 // answer to the device attributes request, which every terminal gives, ends the
 // wait. Replies that come later are swallowed by the decoder.
 void probeTerminal() {
-    if (keyMode == KeyMode::protocol) return;  // asked already, before a stop
+    if (keyMode != KeyMode::fallback) return;  // a console, or asked already
     static const char query[] = "\x1b[?u\x1b[?2026$p\x1b[c";
     writeAll(query, sizeof query - 1);
     probing = true;
@@ -296,6 +364,12 @@ void enter() {
     rawTermios.c_cc[VMIN] = 0;
     rawTermios.c_cc[VTIME] = 0;
     out.reserve(1 << 16);
+    // On a Linux virtual console the keyboard gives us its scan codes itself.
+    int kbMode = 0;
+    if (ioctl(fdIn, KDGKBMODE, &kbMode) == 0) {
+        savedKbMode = kbMode;
+        keyMode = KeyMode::console;
+    }
     buildSequences();
     static bool once = false;
     if (!once) {
@@ -304,6 +378,10 @@ void enter() {
         std::atexit(leaveAtExit);
     }
     tcsetattr(fdIn, TCSANOW, &rawTermios);
+    if (keyMode == KeyMode::console) {
+        startGuardian();
+        ioctl(fdIn, KDSKBMODE, K_RAW);
+    }
     writeAll(enterSeq, enterLen);
     active = 1;
     phase = Phase::active;
@@ -318,6 +396,7 @@ void enter() {
 // Restores the terminal, then dies of the signal as if we had not caught it.
 void onFatalSignal(int sig) {
     leaveAsync(true);
+    if (guardianPipe >= 0) (void)!write(guardianPipe, "q", 1);
     signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -422,6 +501,18 @@ void dispatch(const term::Input& in, int64_t now) {
     }
 }
 
+// consoleByte
+// A scan code byte from the console's raw keyboard.
+void consoleByte(uint8_t byte) {
+    term::ConsoleKeys::Result r = consoleKeys.feed(byte);
+    if (r.ctrlC) quitOnCtrlC();
+    if (handler) {
+        if (r.toHandler) handler(r.byte);
+        return;
+    }
+    for (int i = 0; i < r.chars; ++i) queueChar(r.ch[i]);
+}
+
 void drainDecoder(int64_t now) {
     term::Input in;
     while (decoder.next(in)) dispatch(in, now);
@@ -444,6 +535,10 @@ void readInput() {
         if (n <= 0) return;
         int64_t now = monotonicUs();
         for (ssize_t i = 0; i < n; ++i) {
+            if (keyMode == KeyMode::console) {
+                consoleByte(buf[i]);
+                continue;
+            }
             decoder.feed(buf[i], now);
             drainDecoder(now);
         }

@@ -1,0 +1,28 @@
+// The Linux virtual console's raw keyboard: set-1 scan code bytes passed on to the
+// game's handler (fake shift pairs dropped), and turned into the menu's character
+// codes with the shift state the bytes imply.
+#pragma once
+#include <cstdint>
+
+namespace term {
+
+class ConsoleKeys {
+public:
+    struct Result {
+        bool toHandler = false;  // byte goes to the hooked handler
+        uint8_t byte = 0;
+        int chars = 0;           // character codes for the menu: 0, 1 or 2
+        uint8_t ch[2] = {};
+        bool ctrlC = false;
+    };
+    // One byte from the keyboard.
+    Result feed(uint8_t byte);
+
+private:
+    bool prefixed_ = false;  // the byte before was 0xE0
+    bool shift_[2] = {};
+    bool ctrl_ = false;
+    bool caps_ = false;
+};
+
+}  // namespace term

@@ -1,0 +1,55 @@
+// The Linux console's raw keyboard bytes: what the game's handler gets, and the
+// menu's character codes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/term/consoleKeys.h"
+
+namespace {
+
+struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> toHandler;
+    std::vector<int> chars;
+    bool ctrlC = false;
+};
+
+const Case cases[] = {
+    {"letter make and break", {0x25, 0xA5}, {0x25, 0xA5}, {'k'}},
+    {"held letter repeats its make", {0x25, 0x25, 0x25, 0xA5}, {0x25, 0x25, 0x25, 0xA5}, {'k', 'k', 'k'}},
+    {"shifted letter", {0x2A, 0x25, 0xA5, 0xAA}, {0x2A, 0x25, 0xA5, 0xAA}, {'K'}},
+    {"right shift and a digit", {0x36, 0x02, 0xB6}, {0x36, 0x02, 0xB6}, {'!'}},
+    {"shift let go", {0x2A, 0xAA, 0x25}, {0x2A, 0xAA, 0x25}, {'k'}},
+    {"caps lock toggles", {0x3A, 0xBA, 0x25, 0x3A, 0xBA, 0x25}, {0x3A, 0xBA, 0x25, 0x3A, 0xBA, 0x25}, {'K', 'k'}},
+    {"Esc, Enter, Space", {0x01, 0x1C, 0x39}, {0x01, 0x1C, 0x39}, {27, 13, 32}},
+    {"grey Up", {0xE0, 0x48, 0xE0, 0xC8}, {0xE0, 0x48, 0xE0, 0xC8}, {0, 72}},
+    {"keypad Left", {0x4B, 0xCB}, {0x4B, 0xCB}, {0, 75}},
+    {"F10 and Delete", {0x44, 0xE0, 0x53}, {0x44, 0xE0, 0x53}, {0, 68, 0, 83}},
+    {"fake shift pairs are dropped", {0xE0, 0x2A, 0xE0, 0x48, 0xE0, 0xC8, 0xE0, 0xAA},
+     {0xE0, 0xE0, 0x48, 0xE0, 0xC8, 0xE0}, {0, 72}},
+    {"grey Enter", {0xE0, 0x1C}, {0xE0, 0x1C}, {13}},
+    {"Ctrl-C", {0x1D, 0x2E}, {0x1D, 0x2E}, {3}, true},
+};
+
+TEST(ConsoleKeysTerm, RawBytes) {
+    for (const auto& c : cases) {
+        term::ConsoleKeys keys;
+        std::vector<uint8_t> handler;
+        std::vector<int> chars;
+        bool ctrlC = false;
+        for (uint8_t b : c.bytes) {
+            auto r = keys.feed(b);
+            if (r.toHandler) handler.push_back(r.byte);
+            for (int i = 0; i < r.chars; ++i) chars.push_back(r.ch[i]);
+            ctrlC = ctrlC || r.ctrlC;
+        }
+        EXPECT_EQ(handler, c.toHandler) << c.name;
+        EXPECT_EQ(chars, c.chars) << c.name;
+        EXPECT_EQ(ctrlC, c.ctrlC) << c.name;
+    }
+}
+
+}  // namespace
