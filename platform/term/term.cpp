@@ -160,7 +160,7 @@ void flush() {
         if (terminalSize(cols, rows)) {
             bool small = cols < minCols || rows < minRows;
             if (small && !tooSmall) {
-                out = "\x1b[0m\x1b[2J\x1b[HPlease make the terminal at least 40 x 25.";
+                out = "\x1b[0m\x1b[2J\x1b[HNeeds at least 40 x 25";
                 writeAll(out.data(), out.size());
             }
             tooSmall = small;
