@@ -524,7 +524,7 @@ struct SpringCase {
     int dx;
 };
 
-class Spring : public PlayerTest, public ::testing::WithParamInterface<SpringCase> {};
+class SpringBounce : public PlayerTest, public ::testing::WithParamInterface<SpringCase> {};
 
 const Rows springRoom = {
     "███████████████",
@@ -539,7 +539,7 @@ const Rows springRoom = {
 
 }  // namespace
 
-TEST_P(Spring, BouncesAtOnceInTheDrawnDirectionWithoutReadingKeys) {
+TEST_P(SpringBounce, BouncesAtOnceInTheDrawnDirectionWithoutReadingKeys) {
     const SpringCase& c = GetParam();
     load(springRoom);
     SEED = c.seed;
@@ -551,7 +551,7 @@ TEST_P(Spring, BouncesAtOnceInTheDrawnDirectionWithoutReadingKeys) {
     expectAt(7 + 6 * c.dx, 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Spring,
+INSTANTIATE_TEST_SUITE_P(Cases, SpringBounce,
                          ::testing::Values(SpringCase{7, -1}, SpringCase{9, 0},
                                            SpringCase{11, 1}));
 
@@ -580,11 +580,11 @@ struct ArrowCase {
     int x, y;  // where the arrow at (2,2) carries him
 };
 
-class Arrow : public PlayerTest, public ::testing::WithParamInterface<ArrowCase> {};
+class ArrowCarry : public PlayerTest, public ::testing::WithParamInterface<ArrowCase> {};
 
 }  // namespace
 
-TEST_P(Arrow, CarriesOneCellAndLeavesItsCodeForThatFrame) {
+TEST_P(ArrowCarry, CarriesOneCellAndLeavesItsCodeForThatFrame) {
     const ArrowCase& c = GetParam();
     load({"█████", "█ ☺ █", std::string("█ ") + c.glyph + " █", "██ ██", "█████", "█¥█",
           "███"});
@@ -602,7 +602,7 @@ TEST_P(Arrow, CarriesOneCellAndLeavesItsCodeForThatFrame) {
     expectAt(c.x, c.y, "a frame later");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Arrow,
+INSTANTIATE_TEST_SUITE_P(Cases, ArrowCarry,
                          ::testing::Values(ArrowCase{"►", cArrowR, 3, 2},
                                            ArrowCase{"◄", cArrowL, 1, 2},
                                            ArrowCase{"▲", cArrowU, 2, 1},
@@ -690,11 +690,11 @@ struct DirtCase {
     uint8_t leftBehind;  // shown at the cell above the dirt, if he dug
 };
 
-class Dirt : public PlayerTest, public ::testing::WithParamInterface<DirtCase> {};
+class DirtDigging : public PlayerTest, public ::testing::WithParamInterface<DirtCase> {};
 
 }  // namespace
 
-TEST_P(Dirt, DugOnlyByOneRowStraightDown) {
+TEST_P(DirtDigging, DugOnlyByOneRowStraightDown) {
     const DirtCase& c = GetParam();
     load(c.rows);
     frames(c.keys);
@@ -715,7 +715,7 @@ TEST_P(Dirt, DugOnlyByOneRowStraightDown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Dirt,
+    Cases, DirtDigging,
     ::testing::Values(
         DirtCase{"Down from the floor",
                  {"█████", "█☺  █", "█░███", "█ ███", "█████", "█¥█", "███"},
@@ -935,13 +935,13 @@ struct HazardCase {
     uint8_t hazard;
 };
 
-class Hazard : public PlayerTest, public ::testing::WithParamInterface<HazardCase> {};
+class HazardHit : public PlayerTest, public ::testing::WithParamInterface<HazardCase> {};
 
 }  // namespace
 
 // The hit itself is playerHit's; here: it is taken, and Gloz is neither marked nor
 // drawn on the hazard.
-TEST_P(Hazard, HitsHim) {
+TEST_P(HazardHit, HitsHim) {
     const HazardCase& c = GetParam();
     load(c.rows);
     frames(c.keys);
@@ -953,7 +953,7 @@ TEST_P(Hazard, HitsHim) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Hazard,
+    Cases, HazardHit,
     ::testing::Values(
         HazardCase{"walks into a roller", {"█████", "█☺○ █", "█████", "█¥█", "███"},
                    {"R"}, 2, 1, cRoller},
