@@ -1,0 +1,30 @@
+// Key scripts for the demo runner: keyboard events by tick, characters for the
+// menu, and the tick to stop at.
+//
+//   # tick  key    action
+//   0       Right  down
+//   6       Right  up
+//   menu    l              # the next character for the menu's key read
+//   end     200            # stop before the first frame at tick 200 or later
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct KeyEvent {
+    int32_t tick;
+    uint8_t byte;  // scan code set 1: make = code, break = code + 0x80
+};
+
+struct KeyScript {
+    std::vector<KeyEvent> events;     // in script order
+    std::vector<uint8_t> menuChars;   // in script order
+    int32_t endTick = -1;             // -1: no end line
+};
+
+// Parses a whole script; on a bad line returns false with a message naming it.
+bool parseKeyScript(std::string_view text, KeyScript& script, std::string& error);
+
+// The scan code of a key name (Esc, Space, a letter, a digit, 0xNN ...), or -1.
+int scanCodeOfKey(std::string_view name);
