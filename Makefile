@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build play play-palm test test-plain test-asan bench clean
+.PHONY: all build play play-palm test test-plain test-asan bench clean fuzz
 
 all: build
 
@@ -31,3 +31,26 @@ test-asan:
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+# libFuzzer targets (clang), each run FUZZ_SECONDS seconds on its seeds from
+# tests/fuzz/corpus; what they find goes to $(FUZZ_BUILD)/findings.
+FUZZ_BUILD ?= build-libfuzzer
+FUZZ_SECONDS ?= 60
+FUZZ_CXX ?= clang++
+# target:seed folder
+FUZZ_TARGETS ?= fuzz_level_pc:level fuzz_level_palm:level fuzz_level_list:level_list \
+	fuzz_options:options fuzz_key_script:key_script fuzz_key_decoder:key_decoder
+
+fuzz:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DGLOZ_TESTS=OFF \
+		-DGLOZ_SANITIZE=ON -DGLOZ_FUZZ=ON -DGLOZ_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(foreach t,$(FUZZ_TARGETS),$(firstword $(subst :, ,$(t))))
+	@mkdir -p $(FUZZ_BUILD)/findings
+	@set -e; for t in $(FUZZ_TARGETS); do \
+		name=$${t%%:*}; seeds=$${t#*:}; \
+		mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
+		echo "== $$name, $(FUZZ_SECONDS) s"; \
+		$(FUZZ_BUILD)/tests/fuzz/$$name -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+			-artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/findings/$$name- \
+			$(CURDIR)/$(FUZZ_BUILD)/corpus/$$name $(CURDIR)/tests/fuzz/corpus/$$seeds; \
+	done
