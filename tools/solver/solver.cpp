@@ -1,0 +1,404 @@
+// gloz4-solve: searches the frames of a level for a key script that takes every
+// diamond and then enters the exit without losing a life.
+//
+// The game's own rules run on the sim machine; the search keeps copies of every
+// global that play changes and tries each input from each state, frame by frame.
+// It works in legs: from the start to a diamond, from there to the next one, and
+// at last to the exit, with given cells to pass first (--via). States are told
+// apart by Gloz and the level's tiles, and with --bucket by the frame too, rounded
+// to that many frames, so that Gloz may wait for a roller to pass; the rollers are
+// left out, since they follow from the tiles and the frame alone as long as Gloz
+// is not hit. Every script found should be replayed with the demo
+// runner of both builds, which is the real check.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "console/console.h"
+#include "frontend/frontend.h"
+#include "game/game.h"
+#include "game/state.h"
+#include "platform/platform.h"
+#include "platform/sim/sim.h"
+
+namespace {
+
+// One frame's input. Walks are taps (down and up before the frame), so that no key
+// is left held; a jump holds Space for its take-off frame only.
+enum Action : uint8_t {
+    actNone,
+    actLeft,
+    actRight,
+    actUp,
+    actDown,
+    actUpLeft,
+    actUpRight,
+    actDownLeft,
+    actDownRight,
+    actJumpLeft,
+    actJumpRight,
+    actJumpUp,
+    numActions
+};
+
+struct ActionKeys {
+    bool space;
+    uint8_t keys[2];  // 0: none
+};
+
+constexpr ActionKeys actionKeys[numActions] = {
+    {false, {0, 0}},
+    {false, {scanLeft, 0}},
+    {false, {scanRight, 0}},
+    {false, {scanUp, 0}},
+    {false, {scanDown, 0}},
+    {false, {scanUp, scanLeft}},
+    {false, {scanUp, scanRight}},
+    {false, {scanDown, scanLeft}},
+    {false, {scanDown, scanRight}},
+    {true, {scanLeft, 0}},
+    {true, {scanRight, 0}},
+    {true, {scanUp, 0}},
+};
+
+const char* keyName(uint8_t scan) {
+    switch (scan) {
+    case scanLeft: return "Left";
+    case scanRight: return "Right";
+    case scanUp: return "Up";
+    case scanDown: return "Down";
+    default: return "Space";
+    }
+}
+
+// Everything that play changes, apart from the screen.
+struct Snapshot {
+    Player player;
+    uint8_t level[mapRows][mapStride];
+    uint8_t collide[mapRows][mapStride];
+    Roller rollers[rollerSlots];
+    int16_t nextRoller;
+    uint32_t seed;
+    int16_t got;
+    uint8_t spaceDown;
+    int16_t levelCounter;
+};
+
+void save(Snapshot& s) {
+    s.player = p;
+    std::memcpy(s.level, map, sizeof map);
+    std::memcpy(s.collide, colMap, sizeof colMap);
+    std::memcpy(s.rollers, roller, sizeof roller);
+    s.nextRoller = currRoller;
+    s.seed = SEED;
+    s.got = diamondsGot;
+    s.spaceDown = keyState[scanSpace];
+    s.levelCounter = level;
+}
+
+void restore(const Snapshot& s) {
+    p = s.player;
+    std::memcpy(map, s.level, sizeof map);
+    std::memcpy(colMap, s.collide, sizeof colMap);
+    std::memcpy(roller, s.rollers, sizeof roller);
+    currRoller = s.nextRoller;
+    SEED = s.seed;
+    diamondsGot = s.got;
+    std::memset(keyState, 0, sizeof keyState);
+    std::memset(keyPressed, 0, sizeof keyPressed);
+    std::memset(keyCount, 0, sizeof keyCount);
+    keyState[scanSpace] = s.spaceDown;
+    level = s.levelCounter;
+}
+
+int16_t firstLevelCounter = 0;
+
+enum class Outcome { alive, hit, finished };
+
+// The frame loop's pass without its pacing, Esc and K.
+void frame() {
+    static constexpr uint8_t heldKeys[] = {scanLeft, scanRight, scanUp, scanDown};
+    updatePlayer();
+    std::memset(keyPressed, 0, sizeof keyPressed);
+    for (uint8_t k : heldKeys) {
+        if (keyState[k] == 1) {
+            if (keyCount[k] != 255) ++keyCount[k];
+        } else {
+            keyCount[k] = 0;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        updateRoller(currRoller);
+        ++currRoller;
+    }
+    if (currRoller >= numRollers) currRoller = 0;
+}
+
+// Feeds one action's key bytes, as the script will, then plays the frame.
+Outcome step(Action a) {
+    const ActionKeys& k = actionKeys[a];
+    if (keyState[scanSpace]) keyISR(scanSpace | 0x80);
+    if (k.space) keyISR(scanSpace);
+    for (uint8_t key : k.keys) {
+        if (!key) continue;
+        keyISR(key);
+        keyISR(static_cast<uint8_t>(key | 0x80));
+    }
+    const uint8_t livesBefore = p.lives;
+    try {
+        frame();
+    } catch (const sim::ExitEvent&) {
+        return Outcome::finished;
+    }
+    if (level != firstLevelCounter) return Outcome::finished;
+    if (p.lives != livesBefore || p.dead) return Outcome::hit;
+    return Outcome::alive;
+}
+
+// Whether this frame's updatePlayer will look at the keys at all.
+bool keysRead() {
+    if (p.dead) return false;
+    const uint8_t own = cellAt(map, p.x, p.y);
+    if (own == tileArrowRight || own == tileArrowLeft || own == tileArrowUp ||
+        own == tileArrowDown)
+        return false;
+    if (p.jump < 6) return false;
+    if (own == tileRope) return true;
+    const uint8_t below = cellAt(colMap, p.x, p.y + 1);
+    return below != tileRoller && below != tileZapper && below != tileSpring &&
+           below != tileEmpty;
+}
+
+uint64_t hashLevel() {
+    // Eight cells at a time: this runs for every state tried.
+    uint64_t h = 1469598103934665603ull;
+    const unsigned char* bytes = &map[0][0];
+    for (size_t i = 0; i + 8 <= sizeof map; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes + i, 8);
+        h = (h ^ w) * 0x100000001B3ull;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
+uint64_t stateKey(int32_t frameNo, int bucket) {
+    uint64_t h = hashLevel();
+    const uint64_t parts[] = {p.x,    p.y, p.jump, static_cast<uint8_t>(p.dx),
+                              keyState[scanSpace],
+                              static_cast<uint64_t>(bucket > 0 ? frameNo / bucket : 0)};
+    for (uint64_t v : parts) {
+        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    }
+    return h;
+}
+
+// The inputs from the start, as a tree of choices shared by all states.
+struct Trail {
+    int32_t parent;
+    Action action;
+};
+std::vector<Trail> trails;
+
+struct Node {
+    Snapshot snap;
+    int32_t trail;
+};
+
+struct Goal {
+    int x = -1, y = -1;  // a cell to reach; -1: the next diamond, or the exit
+};
+
+struct Options {
+    int maxFrames = 1500;     // per leg
+    int bucket = 0;           // 0: the earliest arrival at each state only
+    int candidates = 3;       // arrivals kept per leg for backing off
+    size_t maxLayer = 200000;
+};
+
+struct Arrival {
+    Snapshot snap;
+    int32_t trail;
+    int32_t frameNo;
+};
+
+bool reached(const Goal& g, const Snapshot& before, Outcome o) {
+    if (g.x >= 0) return p.x == g.x && p.y == g.y;
+    if (o == Outcome::finished) return true;
+    return diamondsGot > before.got;
+}
+
+// Breadth-first over frames from one state to the leg's goal; the earliest
+// arrivals, each in a level of its own.
+std::vector<Arrival> searchLeg(const Arrival& from, const Goal& goal, const Options& opt) {
+    std::vector<Arrival> found;
+    std::unordered_map<uint64_t, char> seen;
+    seen.reserve(1 << 16);
+    std::vector<Node> layer{{from.snap, from.trail}};
+    std::vector<uint64_t> foundLevels;
+    for (int32_t f = from.frameNo; f < from.frameNo + opt.maxFrames && !layer.empty(); ++f) {
+        std::vector<Node> next;
+        for (const Node& n : layer) {
+            restore(n.snap);
+            const int count = keysRead() ? static_cast<int>(numActions) : 1;
+            for (int a = 0; a < count; ++a) {
+                restore(n.snap);
+                const Outcome o = step(static_cast<Action>(a));
+                if (o == Outcome::hit) continue;
+                if (o == Outcome::finished && goal.x >= 0) continue;
+                const bool arrived = reached(goal, n.snap, o);
+                if (o == Outcome::finished && !arrived) continue;
+                if (arrived) {
+                    const uint64_t lv = hashLevel();
+                    if (std::find(foundLevels.begin(), foundLevels.end(), lv) != foundLevels.end())
+                        continue;
+                    foundLevels.push_back(lv);
+                    trails.push_back({n.trail, static_cast<Action>(a)});
+                    Arrival arr;
+                    save(arr.snap);
+                    arr.trail = static_cast<int32_t>(trails.size() - 1);
+                    arr.frameNo = f + 1;
+                    found.push_back(arr);
+                    if (o == Outcome::finished ||
+                        static_cast<int>(found.size()) >= opt.candidates)
+                        return found;
+                    continue;
+                }
+                const uint64_t key = stateKey(f + 1, opt.bucket);
+                if (!seen.emplace(key, 1).second) continue;
+                trails.push_back({n.trail, static_cast<Action>(a)});
+                Node m;
+                save(m.snap);
+                m.trail = static_cast<int32_t>(trails.size() - 1);
+                next.push_back(m);
+            }
+        }
+        if (next.size() > opt.maxLayer) next.resize(opt.maxLayer);
+        layer.swap(next);
+    }
+    return found;
+}
+
+// Leg after leg, backing off to another arrival when a later leg finds nothing.
+bool searchFrom(const Arrival& from, const std::vector<Goal>& vias, size_t leg,
+                const Options& opt, Arrival& finish) {
+    Goal goal;
+    if (leg < vias.size()) goal = vias[leg];
+    std::vector<Arrival> arrivals = searchLeg(from, goal, opt);
+    for (const Arrival& a : arrivals) {
+        restore(a.snap);
+        if (a.snap.levelCounter != firstLevelCounter) {
+            finish = a;
+            return true;
+        }
+        std::fprintf(stderr, "leg %zu: frame %d at %d,%d, diamonds %d/%d\n", leg, a.frameNo,
+                     a.snap.player.x, a.snap.player.y, a.snap.got, numDiamonds);
+        if (searchFrom(a, vias, leg + 1, opt, finish)) return true;
+    }
+    return false;
+}
+
+void printScript(int32_t trail, int32_t endFrame, const char* levelFile) {
+    std::vector<Action> actions;
+    for (int32_t t = trail; t >= 0; t = trails[t].parent) actions.push_back(trails[t].action);
+    std::reverse(actions.begin(), actions.end());
+    std::printf("# %s: every diamond, then the exit\n", levelFile);
+    bool spaceDown = false;
+    for (size_t f = 0; f < actions.size(); ++f) {
+        const ActionKeys& k = actionKeys[actions[f]];
+        if (spaceDown) {
+            std::printf("%zu Space up\n", f);
+            spaceDown = false;
+        }
+        if (k.space) {
+            std::printf("%zu Space down\n", f);
+            spaceDown = true;
+        }
+        for (uint8_t key : k.keys) {
+            if (!key) continue;
+            std::printf("%zu %s down\n%zu %s up\n", f, keyName(key), f, keyName(key));
+        }
+    }
+    if (spaceDown) std::printf("%zu Space up\n", actions.size());
+    std::printf("end %d\n", endFrame);
+}
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: gloz4-solve [--frames N] [--bucket N] [--via X,Y]... LEVEL\n"
+                 "  prints a key script that takes every diamond of LEVEL and enters its\n"
+                 "  exit; --via: cells to reach first, in order; --frames: the longest leg\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    std::vector<Goal> vias;
+    const char* levelFile = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if ((a == "--frames" || a == "--bucket" || a == "--via") && i + 1 < argc) {
+            const char* v = argv[++i];
+            if (a == "--frames") opt.maxFrames = std::atoi(v);
+            if (a == "--bucket") opt.bucket = std::max(0, std::atoi(v));
+            if (a == "--via") {
+                Goal g;
+                if (std::sscanf(v, "%d,%d", &g.x, &g.y) != 2) {
+                    usage();
+                    return 2;
+                }
+                vias.push_back(g);
+            }
+        } else if (a[0] == '-') {
+            usage();
+            return a == "--help" ? 0 : 2;
+        } else if (!levelFile) {
+            levelFile = argv[i];
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    if (!levelFile || std::strlen(levelFile) >= sizeof levelName) {
+        usage();
+        return 2;
+    }
+
+    // The same start as a test-mode game with default options.
+    sim::reset();
+    resetGlobals();
+    std::strcpy(levelName, levelFile);
+    testLevel = 1;
+    defaultOptions();
+    p.score = 0;
+    p.lives = 4;
+    p.dead = 0;
+    level = 0;
+    installKeyISR();
+    initColor();
+    try {
+        nextLevel(1);
+    } catch (const sim::ExitEvent& e) {
+        std::fprintf(stderr, "%s", sim::stdoutText().c_str());
+        return 1;
+    }
+    firstLevelCounter = level;
+
+    Arrival start;
+    save(start.snap);
+    start.trail = -1;
+    start.frameNo = 0;
+    Arrival finish;
+    if (!searchFrom(start, vias, 0, opt, finish)) {
+        std::fprintf(stderr, "no way found\n");
+        return 1;
+    }
+    printScript(finish.trail, finish.frameNo + 2, levelFile);
+    return 0;
+}
