@@ -68,6 +68,14 @@ public:
         std::string pid = run("pgrep -P " + std::to_string(std::atoi(shell.c_str())) + " -x " + program);
         return std::atoi(pid.c_str());
     }
+    // The run state of a game anywhere in the pane's session ('T' when stopped).
+    char gameState(const std::string& program) const {
+        std::string shell = run(tmux() + " display -p -t " + name_ + " '#{pane_pid}'");
+        std::string pid = run("pgrep -s " + std::to_string(std::atoi(shell.c_str())) + " -x " + program);
+        std::string stat = readFile(fs::path("/proc") / std::to_string(std::atoi(pid.c_str())) / "stat");
+        size_t paren = stat.rfind(')');
+        return paren != std::string::npos && paren + 2 < stat.size() ? stat[paren + 2] : '?';
+    }
     bool finished() const { return fs::exists(dir_ / "rc"); }
     // The program's exit status as the shell saw it; -1 if it did not end in time.
     int exitStatus() const {
@@ -207,6 +215,10 @@ TEST(TmuxTerm, StopGivesTheTerminalBackAndContinueRepaints) {
     ASSERT_TRUE(waitFor([&] { return pane.row(20) == banner; }));
     pane.keys("C-z");
     EXPECT_TRUE(waitFor([&] { return pane.modes() == "0 1"; })) << pane.modes();
+    // The shell reports the job stopped as soon as the subshell stops; a continue
+    // sent before the game itself has stopped would be lost, which no player typing
+    // fg could ever manage, so wait for the game to be stopped.
+    EXPECT_TRUE(waitFor([&] { return pane.gameState("gloz4-pc") == 'T'; }));
     pane.keys("fg Enter");
     EXPECT_TRUE(waitFor([&] { return pane.modes() == "1 0"; })) << pane.modes();
     EXPECT_TRUE(waitFor([&] { return pane.row(20) == banner && pane.row(0) == walls(); }))
