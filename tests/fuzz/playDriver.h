@@ -218,15 +218,17 @@ inline std::string checkBetweenFrames() {
             const uint8_t m = map[y][x];
             const uint8_t o = orgMap[y][x];
             bool ok;
-            if (alive && x == p.x && y == p.y) {
+            if (noStartTile && x == p.startX && y == p.startY) {
+                // A level without a start tile puts Gloz in whatever cell holds
+                // the start it had before, a wall or a maker even: the rollers
+                // born there and Gloz leaving it write over each other.
+                ok = c == m || c == tileEmpty || c == build::playerMarker || c == tileRoller ||
+                     detail::isArrow(c);
+            } else if (alive && x == p.x && y == p.y) {
                 // His mark, or the arrow that carried him; before his first frame
-                // the level's own tile at the start (the start tile, or whatever a
-                // level without one has there).
-                // A level without a start tile may put him on a maker, a cell that
-                // the rollers born there share with him and write over.
+                // the start tile.
                 ok = c == build::playerMarker || detail::isArrow(c) ||
-                     (c == o && x == p.startX && y == p.startY) ||
-                     (m == tileMaker && (c == tileMaker || c == tileRoller));
+                     (c == tileStart && o == tileStart && x == p.startX && y == p.startY);
             } else if (rollerDrawn[y][x]) {
                 // A roller that has not moved since it left its wait is not entered
                 // yet, and one that starts from the maker it shares, or is placed
@@ -256,12 +258,12 @@ inline std::string checkBetweenFrames() {
                 const uint8_t c = colMap[y][x];
                 const platform::Cell& cell = screen.at(x, y);
                 bool ok;
-                if (alive && x == p.x && y == p.y) {
-                    // On a maker (a level without a start tile) the rollers born
-                    // there show over him.
-                    ok = (cell.ch == tilePlayer && cell.attr == detail::colourOf(tilePlayer)) ||
-                         (map[y][x] == tileMaker && (cell.ch == tileRoller || cell.ch == tileMaker) &&
-                          cell.attr == detail::colourOf(cell.ch));
+                if (noStartTile && x == p.startX && y == p.startY) {
+                    const uint8_t g = cell.ch;
+                    ok = (g == tilePlayer || g == tileRoller || g == c || g == map[y][x]) &&
+                         cell.attr == detail::colourOf(g);
+                } else if (alive && x == p.x && y == p.y) {
+                    ok = cell.ch == tilePlayer && cell.attr == detail::colourOf(tilePlayer);
                 } else if (c == tileStart && orgMap[y][x] == tileStart) {
                     // Drawn by parseLevel straight to the screen in the banner's colour.
                     ok = cell.ch == tilePlayer && cell.attr == build::bannerAttr;
