@@ -103,6 +103,9 @@ std::string openingCell(uint8_t c) {
     return "this " + tileName(c);
 }
 
+// "1 tile", "39 tiles".
+std::string tileCount(int n) { return std::to_string(n) + (n == 1 ? " tile" : " tiles"); }
+
 std::string position(int line, int column) {
     return std::to_string(line) + ":" + std::to_string(column);
 }
@@ -139,11 +142,10 @@ std::vector<Problem> checkLevel(std::string_view bytes) {
             }
         }
         if (length > levelColumns) {
-            report(y + 1, levelColumns + 1, "line has " + std::to_string(length) +
-                                                " tiles; a level line has 40, and the game drops the rest");
+            report(y + 1, levelColumns + 1, "line has " + tileCount(length) +
+                                                "; a level line has 40, and the game drops the rest");
         } else if (length < levelColumns) {
-            report(y + 1, length + 1, "line has " + std::to_string(length) +
-                                          " tiles; a level line has 40");
+            report(y + 1, length + 1, "line has " + tileCount(length) + "; a level line has 40");
         }
         switch (l.end) {
             case LineEnd::crLf: break;

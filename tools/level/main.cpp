@@ -43,22 +43,33 @@ A clean level is exactly what the game ships:
   - no code 13 (CR) or 26 (Ctrl-Z) among the tiles: the game drops a CR and
     stops reading at a Ctrl-Z (code 10 always ends a line).
   - exactly one start tile (code 1) and 1 to 32 makers (code 157).
-  - closed edges. The right edge is always closed by the row end. An open
-    edge cell is one that a mover could stand in and step out of the map from:
-      top row, upward (only Gloz moves up): start 1, heart 3, diamond 4,
-        empty 32, money 36, ladder 124, rope 126, arrow up 30.
-      bottom row, downward (Gloz and rollers), and left column, leftward
-        (Gloz and rollers): those tiles without the arrow up, plus the
-        maker 157 (rollers are born in it and pass it), the arrow down 31
-        on the bottom row, the arrow left 17 on the left column, and dirt
-        176 and wire 223 when the cell above them lets Gloz dig or break
-        them: dirt below 1 3 4 32 36 124 126 31 176 223, wire below
-        1 3 4 32 36 124 176 223 (on a rope or an arrow he does not stand on
-        the wire).
-    Every other tile closes the edge: solid ones, hazards (a roller or zapper
-    sends Gloz back to the start), the exit (it ends the level), the spring,
-    button and roller reset tile, arrows that carry along or away from the
-    edge, and dirt and wire that Gloz cannot reach from above.
+  - closed edges: no edge cell from which a mover could step out of the
+    map. The right edge is always closed by the row end. The open cells:
+      top row (line 1), upward; only Gloz moves up, by a key, a jump or an
+      arrow up:
+        start 1, heart 3, diamond 4, empty 32, money 36, ladder 124,
+        rope 126, arrow up 30
+      bottom row (line 20), downward; Gloz falls, steps or is carried
+      down, rollers fall and drop:
+        start 1, heart 3, diamond 4, empty 32, money 36, ladder 124,
+        rope 126, arrow down 31, maker 157 (rollers are born in it)
+      left column (column 1), leftward; Gloz steps, jumps or is carried
+      left, rollers roll left:
+        start 1, heart 3, diamond 4, empty 32, money 36, ladder 124,
+        rope 126, arrow left 17, maker 157
+      on the bottom row and the left column also dirt 176 right below a
+      cell that Gloz can come straight down from (1 3 4 32 36 124 126,
+      arrow down 31, dirt 176, wire 223), and wire 223 right below a cell
+      that he can stand in (1 3 4 32 36 124 176 223; on a rope or an
+      arrow he does not stand on the wire): dug or broken, they let him
+      and the rollers out.
+    Gloz starts in the start tile and is in a heart, diamond or money cell
+    once he has taken it. Every other tile closes an edge: solid tiles,
+    roller 9 and zapper 15 (they send Gloz back to the start), the exit 21
+    (it ends the level), spring 23, button 254, roller reset 14, drain
+    177, code 0, arrows that carry along or away from the edge, and dirt
+    and wire that Gloz cannot reach from above.
+  Tiles past column 40 or after line 20 count for nothing, as in the game.
 
 Text form:
   - each tile is its code page 437 glyph; code 0, which code page 437 shows
@@ -69,7 +80,8 @@ Text form:
     Apart from those line ends the round trip is exact for every tile code.
   - to-text refuses a level with code 13 or 26 among its tiles; from-text
     refuses a character that is no glyph and the glyphs of codes 10, 13
-    and 26 (U+25D9, U+266A, U+2192). Each error names its line and column.
+    and 26 (U+25D9, U+266A, U+2192). Each error goes to standard error as
+    FILE:LINE:COL: message.
   - neither checks the level: run check on the result.
 
 Exit codes: 0 all well; 1 a problem in a level or a text, or a file that
