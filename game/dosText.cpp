@@ -4,8 +4,10 @@
 #include <system_error>
 
 bool DosTextFile::open(const char* name) {
+    // Only a regular file (or a link to one) is text: a folder, a pipe with no
+    // writer or a device would fail, block or never end.
     std::error_code ec;
-    if (std::filesystem::is_directory(name, ec)) return false;
+    if (!std::filesystem::is_regular_file(name, ec)) return false;
     f = std::fopen(name, "rb");
     ended = false;
     failed = false;
