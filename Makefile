@@ -29,11 +29,24 @@ test-asan:
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# Benchmarks in a release build of their own: figures, never a failure.
+BENCH_BUILD ?= build-bench
+BENCH_LEVEL ?= $(firstword $(wildcard levels/zapper.glz) $(sort $(wildcard levels/*.glz)))
+BENCH_SECONDS ?= 10
+
+bench:
+	bench/needPackages.sh
+	cmake -S . -B $(BENCH_BUILD) -DGLOZ_WERROR=ON -DGLOZ_BENCH=ON -DGLOZ_TESTS=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target gloz-bench spinWait gloz4-pc
+	if [ -x $(BENCH_BUILD)/bench/gloz-bench ]; then $(BENCH_BUILD)/bench/gloz-bench; fi
+	bench/cpuWait.sh $(BENCH_BUILD)/gloz4-pc $(BENCH_BUILD)/bench/spinWait $(BENCH_LEVEL) $(BENCH_SECONDS)
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
 
 # libFuzzer targets (clang), each run FUZZ_SECONDS seconds on its seeds from
-# tests/fuzz/corpus; what they find goes to $(FUZZ_BUILD)/findings.
+# tests/fuzz/corpus (the level targets on the shipped levels too); what they
+# find goes to $(FUZZ_BUILD)/findings.
 FUZZ_BUILD ?= build-libfuzzer
 FUZZ_SECONDS ?= 60
 FUZZ_CXX ?= clang++
@@ -50,7 +63,8 @@ fuzz:
 		name=$${t%%:*}; seeds=$${t#*:}; \
 		mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
 		echo "== $$name, $(FUZZ_SECONDS) s"; \
+		extra=; [ "$$seeds" = level ] && extra=$(CURDIR)/levels; \
 		$(FUZZ_BUILD)/tests/fuzz/$$name -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 			-artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/findings/$$name- \
-			$(CURDIR)/$(FUZZ_BUILD)/corpus/$$name $(CURDIR)/tests/fuzz/corpus/$$seeds; \
+			$(CURDIR)/$(FUZZ_BUILD)/corpus/$$name $(CURDIR)/tests/fuzz/corpus/$$seeds $$extra; \
 	done
