@@ -299,6 +299,30 @@ inline std::string checkBetweenFrames() {
                 return cellFault("written below the panel", x, 24, screen.at(x, 24).ch);
         }
     } else {
+        // The palmtop window shows its rows of colMap in one attribute. A scroll
+        // repaints them from colMap, so Gloz may show as the arrow that carried
+        // him (until he next moves), a start tile as itself and a maker without
+        // its waiting roller.
+        for (int y = win.top; y <= win.bottom; ++y) {
+            for (int x = 0; x < mapCols; ++x) {
+                const uint8_t c = colMap[y][x];
+                const uint8_t g = screen.at(x, y - win.top).ch;
+                bool ok;
+                if (c == 7 || c == 8) continue;  // a control code draws nothing
+                if (noStartTile && x == p.startX && y == p.startY)
+                    ok = g == tilePlayer || g == tileRoller || g == c || g == map[y][x];
+                else if (alive && x == p.x && y == p.y)
+                    ok = g == tilePlayer || detail::isArrow(g);  // stays until he moves on
+                else if (c == tileStart && orgMap[y][x] == tileStart)
+                    ok = g == tilePlayer || g == tileStart;
+                else if (c == tileMaker && rollerShowing[y][x])
+                    ok = g == tileRoller || g == tileMaker;
+                else
+                    ok = g == c;
+                if (!ok) return cellFault("screen", x, y, g);
+                if (screen.at(x, y - win.top).attr != 7) return cellFault("attribute", x, y, screen.at(x, y - win.top).attr);
+            }
+        }
         const std::string name = detail::shownName().substr(0, 10);
         if (detail::screenText(name.size() >= 10 ? 0 : static_cast<int>(10 - name.size()) / 2, 15,
                                name.size()) != name)
