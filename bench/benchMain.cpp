@@ -1,0 +1,233 @@
+// The benchmarks: the cost of a frame and of drawing, and the bytes our terminal
+// output sends against ncurses for the same screens. Figures are ratios against a
+// reference in the same run, never bare times; no figure ever fails the run.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "bench/ncursesScreen.h"
+#include "bench/recording.h"
+#include "bench/terminalBytes.h"
+#include "game/game.h"
+#include "platform/platform.h"
+#include "platform/sim/sim.h"
+#include "platform/term/renderer.h"
+
+namespace {
+
+// One clock tick, the frame's whole time at "Normal" speed.
+constexpr double tickSeconds = 65536.0 / 1193182.0;
+
+std::string level;
+KeyScript script;
+std::vector<platform::TextScreen> screens;
+int devNull = -1;
+
+long frames() { return static_cast<long>(screens.size()) - 1; }
+
+// frame: the real frame loop on the sim machine over the recorded play.
+void frameLoop(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::startLevel(level, script);
+        state.ResumeTiming();
+        try {
+            gameLoop();
+        } catch (const sim::EndReached&) {
+        }
+    }
+    const double n = static_cast<double>(state.iterations()) * static_cast<double>(frames());
+    state.SetItemsProcessed(static_cast<int64_t>(n));
+}
+
+// showLevel: the whole map through the cell writer.
+void drawLevel(benchmark::State& state) {
+    bench::startLevel(level, script);
+    for (auto _ : state) {
+        showLevel();
+        benchmark::ClobberMemory();
+    }
+}
+
+term::Layout layout() { return term::Layout{40, 25, 0, 0, 1}; }
+
+void send(const std::string& out) { benchmark::DoNotOptimize(write(devNull, out.data(), out.size())); }
+
+void termFirstPaint(benchmark::State& state) {
+    term::Renderer r;
+    std::string out;
+    for (auto _ : state) {
+        r.reset(layout(), term::Colors::ansi16);
+        out.clear();
+        r.frame(screens[0], out);
+        send(out);
+    }
+}
+
+void termUpdates(benchmark::State& state) {
+    term::Renderer r;
+    std::string out;
+    for (auto _ : state) {
+        state.PauseTiming();
+        r.reset(layout(), term::Colors::ansi16);
+        out.clear();
+        r.frame(screens[0], out);
+        state.ResumeTiming();
+        for (size_t i = 1; i < screens.size(); ++i) {
+            out.clear();
+            r.frame(screens[i], out);
+            send(out);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * frames());
+}
+
+std::FILE* nullFile() {
+    static std::FILE* f = std::fopen("/dev/null", "w");
+    return f;
+}
+
+void cursesFirstPaint(benchmark::State& state) {
+    bench::NcursesScreen curses(bench::referenceTerm, nullFile());
+    if (!curses.ok()) {
+        state.SkipWithError(curses.whyNot());
+        return;
+    }
+    for (auto _ : state) {
+        curses.forget();
+        curses.draw(screens[0]);
+    }
+}
+
+void cursesUpdates(benchmark::State& state) {
+    bench::NcursesScreen curses(bench::referenceTerm, nullFile());
+    if (!curses.ok()) {
+        state.SkipWithError(curses.whyNot());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        curses.draw(screens[0]);
+        state.ResumeTiming();
+        for (size_t i = 1; i < screens.size(); ++i) curses.draw(screens[i]);
+    }
+    state.SetItemsProcessed(state.iterations() * frames());
+}
+
+// The console table as usual, and each benchmark's CPU time per iteration kept
+// for the ratios.
+class Keeper : public benchmark::ConsoleReporter {
+public:
+    Keeper() : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular) {}
+    std::map<std::string, double> cpu;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& r : runs)
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration) cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
+    }
+    double ratio(const std::string& ours, const std::string& theirs) const {
+        auto a = cpu.find(ours);
+        auto b = cpu.find(theirs);
+        return a == cpu.end() || b == cpu.end() || b->second <= 0 ? -1 : a->second / b->second;
+    }
+};
+
+double ratio(long a, long b) { return b > 0 ? static_cast<double>(a) / static_cast<double>(b) : -1; }
+
+void printBytes() {
+    const bench::TerminalBytes b = bench::measureTerminalBytes(screens, false);
+    std::printf("\nterminal bytes: %s, the level start and %ld frames, as %s 40 x 25 in 16 colours\n",
+                level.c_str(), frames(), bench::referenceTerm);
+    if (!b.haveCurses) {
+        std::printf("  ours: first paint %ld, updates %ld; no ncurses reference: %s\n", b.oursFirst,
+                    b.oursUpdates, b.whyNot.c_str());
+        if (b.oursWrong > 0)
+            std::printf("  note: %d of our screens, replayed, differ from the recorded ones\n", b.oursWrong);
+        return;
+    }
+    std::printf("  %-22s %8s %8s %7s\n", "", "ours", "ncurses", "ratio");
+    std::printf("  %-22s %8ld %8ld %7.3f\n", "first paint", b.oursFirst, b.cursesFirst,
+                ratio(b.oursFirst, b.cursesFirst));
+    std::printf("  %-22s %8ld %8ld %7.3f\n", "frame updates", b.oursUpdates, b.cursesUpdates,
+                ratio(b.oursUpdates, b.cursesUpdates));
+    std::printf("  %-22s %8.1f %8.1f\n", "bytes a frame", static_cast<double>(b.oursUpdates) / frames(),
+                static_cast<double>(b.cursesUpdates) / frames());
+    const bench::TerminalBytes f = bench::measureTerminalBytes(screens, true);
+    std::printf("  %-22s %8ld %8ld %7.3f\n", "all, ncurses folded", b.oursFirst + b.oursUpdates,
+                f.cursesFirst + f.cursesUpdates, ratio(b.oursFirst + b.oursUpdates, f.cursesFirst + f.cursesUpdates));
+    std::printf("  (ncurses' own start, not counted: %ld bytes; folded: ncurses given each blank in\n"
+                "  light grey, since a blank's foreground cannot be seen)\n",
+                b.cursesSetup);
+    if (b.oursWrong > 0)
+        std::printf("  note: %d of our screens, replayed, differ from the recorded ones\n", b.oursWrong);
+    std::printf("terminal bytes ratio (ours/ncurses): %.3f\n",
+                ratio(b.oursFirst + b.oursUpdates, b.cursesFirst + b.cursesUpdates));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // --dump=DIR: both byte streams of the terminal figure into DIR, to compare.
+    std::string dumpDir;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::strncmp(argv[i], "--dump=", 7) == 0)
+            dumpDir = argv[i] + 7;
+        else
+            args.push_back(argv[i]);
+    }
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+
+    namespace fs = std::filesystem;
+    const fs::path home = fs::current_path();
+    level = bench::enterPlayFolder();
+    const fs::path playFolder = fs::current_path();
+    script = bench::playScript();
+    screens = bench::recordPlay(level, script);
+    if (screens.size() < 2) {
+        std::fprintf(stderr, "the recorded play has no frames\n");
+        return 1;
+    }
+    if (!bench::sameAsDemoRunner(screens.back(), level, script))
+        std::printf("note: the recorded play ends on a screen other than the demo runner's\n");
+    if (!dumpDir.empty()) {
+        dumpDir = (home / dumpDir).string();
+        bench::measureTerminalBytes(screens, false, dumpDir);
+        bench::measureTerminalBytes(screens, true, dumpDir);
+    }
+    devNull = open("/dev/null", O_WRONLY);
+
+    benchmark::RegisterBenchmark("frame", frameLoop)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("showLevel", drawLevel);
+    benchmark::RegisterBenchmark("termFirstPaint", termFirstPaint);
+    benchmark::RegisterBenchmark("cursesFirstPaint", cursesFirstPaint);
+    benchmark::RegisterBenchmark("termUpdates", termUpdates)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("cursesUpdates", cursesUpdates)->Unit(benchmark::kMicrosecond);
+    Keeper keeper;
+    benchmark::RunSpecifiedBenchmarks(&keeper);
+    benchmark::Shutdown();
+
+    std::printf("\nfigures on %ld cores (%s, %ld frames of play)\n", sysconf(_SC_NPROCESSORS_ONLN),
+                level.c_str(), frames());
+    if (keeper.cpu.count("frame"))
+        std::printf("frame cost / frame time at Normal speed: %.2e\n", keeper.cpu["frame"] / 1e6 / frames() / tickSeconds);
+    const double paint = keeper.ratio("termFirstPaint", "cursesFirstPaint");
+    const double updates = keeper.ratio("termUpdates", "cursesUpdates");
+    if (paint > 0) std::printf("drawing time ratio (ours/ncurses), first paint: %.3f\n", paint);
+    if (updates > 0) std::printf("drawing time ratio (ours/ncurses), frame updates: %.3f\n", updates);
+    printBytes();
+
+    std::error_code ec;
+    fs::current_path(home, ec);
+    fs::remove_all(playFolder, ec);
+    return 0;
+}

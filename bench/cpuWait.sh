@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# CPU use while the game waits: gloz4-pc playing a level in test mode at "Normal"
+# speed in a tmux pane, no key pressed, against a process that waits by spinning
+# on the clock, both over the same wall time. Never fails on a figure.
+#
+# usage: cpuWait.sh GAME SPINNER LEVEL [SECONDS]
+set -euo pipefail
+
+if [ $# -lt 3 ]; then
+  echo "usage: $0 GAME SPINNER LEVEL [SECONDS]" >&2
+  exit 2
+fi
+game=$(realpath "$1")
+spinner=$(realpath "$2")
+level=$(realpath "$3")
+seconds=${4:-10}
+
+if ! command -v tmux >/dev/null; then
+  echo "cpu while waiting: skipped, tmux is not installed"
+  exit 0
+fi
+
+work=$(mktemp -d)
+server="gloz-bench-$$"
+spinPid=""
+cleanup() {
+  tmux -L "$server" kill-server 2>/dev/null || true
+  if [ -n "$spinPid" ]; then kill "$spinPid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# utime + stime of a process, in clock ticks.
+cpuTicks() {
+  local stat
+  stat=$(<"/proc/$1/stat")
+  stat=${stat##*) }  # past the command name, which may hold blanks
+  read -r -a f <<<"$stat"
+  echo $((f[11] + f[12]))
+}
+
+# Time on a processor in nanoseconds, finer than the ticks where the kernel keeps it.
+cpuNs() {
+  if [ -r "/proc/$1/schedstat" ]; then
+    local run _
+    read -r run _ <"/proc/$1/schedstat"
+    echo "$run"
+  else
+    echo ""
+  fi
+}
+
+nowNs() { date +%s%N; }
+
+# A fresh folder: no options file of a player's to change the pace.
+cp "$level" "$work/"
+name=$(basename "$level")
+tmux -L "$server" -f /dev/null new-session -d -s bench -x 40 -y 25 \
+  "cd '$work' && exec '$game' '$name' 2>'$work/err'"
+tmux -L "$server" set -g status off >/dev/null 2>&1 || true
+gamePid=$(tmux -L "$server" display -p -t bench '#{pane_pid}')
+"$spinner" $((seconds + 5)) &
+spinPid=$!
+
+# Past the start (the keyboard protocol probe waits a moment).
+sleep 1
+if ! kill -0 "$gamePid" 2>/dev/null || [ "$(cat "/proc/$gamePid/comm" 2>/dev/null)" != "$(basename "$game" | cut -c1-15)" ]; then
+  echo "cpu while waiting: skipped, the game did not keep running: $(cat "$work/err" 2>/dev/null)"
+  exit 0
+fi
+
+t0=$(nowNs)
+g0=$(cpuTicks "$gamePid"); s0=$(cpuTicks "$spinPid")
+gn0=$(cpuNs "$gamePid"); sn0=$(cpuNs "$spinPid")
+sleep "$seconds"
+g1=$(cpuTicks "$gamePid"); s1=$(cpuTicks "$spinPid")
+gn1=$(cpuNs "$gamePid"); sn1=$(cpuNs "$spinPid")
+t1=$(nowNs)
+
+hz=$(getconf CLK_TCK)
+wallMs=$(((t1 - t0) / 1000000))
+game=$((g1 - g0))
+spin=$((s1 - s0))
+echo
+echo "cpu while waiting: $name at Normal speed in a 40 x 25 tmux pane, no keys, ${wallMs} ms, $(nproc) cores"
+awk -v g="$game" -v s="$spin" -v hz="$hz" -v ms="$wallMs" 'BEGIN {
+  printf "  %-10s %6d ticks  %6.1f ms  %5.1f%% of a core\n", "gloz4-pc", g, g * 1000 / hz, g * 100000 / hz / ms
+  printf "  %-10s %6d ticks  %6.1f ms  %5.1f%% of a core\n", "spinning", s, s * 1000 / hz, s * 100000 / hz / ms
+}'
+if [ -n "$gn0" ] && [ -n "$sn0" ]; then
+  awk -v g=$((gn1 - gn0)) -v s=$((sn1 - sn0)) 'BEGIN {
+    printf "  (scheduler clock: gloz4-pc %.1f ms, spinning %.1f ms, ratio %.4f)\n", g / 1e6, s / 1e6, (s > 0 ? g / s : -1)
+  }'
+fi
+awk -v g="$game" -v s="$spin" 'BEGIN { printf "cpu ratio while waiting (ours/spinning): %.4f\n", (s > 0 ? g / s : -1) }'
