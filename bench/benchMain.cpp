@@ -141,34 +141,43 @@ public:
 
 double ratio(long a, long b) { return b > 0 ? static_cast<double>(a) / static_cast<double>(b) : -1; }
 
-void printBytes() {
-    const bench::TerminalBytes b = bench::measureTerminalBytes(screens, false);
-    std::printf("\nterminal bytes: %s, the level start and %ld frames, as %s 40 x 25 in 16 colours\n",
-                level.c_str(), frames(), bench::referenceTerm);
-    if (!b.haveCurses) {
-        std::printf("  ours: first paint %ld, updates %ld; no ncurses reference: %s\n", b.oursFirst,
-                    b.oursUpdates, b.whyNot.c_str());
-        if (b.oursWrong > 0)
-            std::printf("  note: %d of our screens, replayed, differ from the recorded ones\n", b.oursWrong);
-        return;
-    }
-    std::printf("  %-22s %8s %8s %7s\n", "", "ours", "ncurses", "ratio");
-    std::printf("  %-22s %8ld %8ld %7.3f\n", "first paint", b.oursFirst, b.cursesFirst,
-                ratio(b.oursFirst, b.cursesFirst));
-    std::printf("  %-22s %8ld %8ld %7.3f\n", "frame updates", b.oursUpdates, b.cursesUpdates,
-                ratio(b.oursUpdates, b.cursesUpdates));
-    std::printf("  %-22s %8.1f %8.1f\n", "bytes a frame", static_cast<double>(b.oursUpdates) / frames(),
-                static_cast<double>(b.cursesUpdates) / frames());
-    const bench::TerminalBytes f = bench::measureTerminalBytes(screens, true);
-    std::printf("  %-22s %8ld %8ld %7.3f\n", "all, ncurses folded", b.oursFirst + b.oursUpdates,
-                f.cursesFirst + f.cursesUpdates, ratio(b.oursFirst + b.oursUpdates, f.cursesFirst + f.cursesUpdates));
-    std::printf("  (ncurses' own start, not counted: %ld bytes; folded: ncurses given each blank in\n"
-                "  light grey, since a blank's foreground cannot be seen)\n",
-                b.cursesSetup);
+void printRow(const char* layout, const char* what, long ours, long theirs) {
+    std::printf("  %-9s %-15s %8ld %8ld %7.3f\n", layout, what, ours, theirs, ratio(ours, theirs));
+}
+
+// printLayout
+// The bytes on a terminal as wide as the screen, cells cellWidth columns wide; the
+// whole play's ratio.
+double printLayout(const char* layout, int cellWidth) {
+    const bench::TerminalBytes b = bench::measureTerminalBytes(screens, false, cellWidth);
     if (b.oursWrong > 0)
-        std::printf("  note: %d of our screens, replayed, differ from the recorded ones\n", b.oursWrong);
-    std::printf("terminal bytes ratio (ours/ncurses): %.3f\n",
-                ratio(b.oursFirst + b.oursUpdates, b.cursesFirst + b.cursesUpdates));
+        std::printf("  note: %d of our screens at %s, replayed, differ from the recorded ones\n", b.oursWrong, layout);
+    if (!b.haveCurses) {
+        std::printf("  %-9s ours: first paint %ld, frame updates %ld; no ncurses reference: %s\n", layout,
+                    b.oursFirst, b.oursUpdates, b.whyNot.c_str());
+        return -1;
+    }
+    const bench::TerminalBytes f = bench::measureTerminalBytes(screens, true, cellWidth);
+    const long ours = b.oursFirst + b.oursUpdates;
+    printRow(layout, "first paint", b.oursFirst, b.cursesFirst);
+    printRow("", "frame updates", b.oursUpdates, b.cursesUpdates);
+    printRow("", "all", ours, b.cursesFirst + b.cursesUpdates);
+    printRow("", "all, folded", ours, f.cursesFirst + f.cursesUpdates);
+    std::printf("  %-9s %-15s %8.1f %8.1f\n", "", "a frame", static_cast<double>(b.oursUpdates) / frames(),
+                static_cast<double>(b.cursesUpdates) / frames());
+    if (cellWidth == 1) std::printf("  %-9s (ncurses' own start, not counted: %ld bytes)\n", "", b.cursesSetup);
+    return ratio(ours, b.cursesFirst + b.cursesUpdates);
+}
+
+void printBytes() {
+    std::printf("\nterminal bytes: %s, the level start and %ld frames, as %s in 16 colours\n", level.c_str(),
+                frames(), bench::referenceTerm);
+    std::printf("  %-9s %-15s %8s %8s %7s\n", "", "", "ours", "ncurses", "ratio");
+    const double r = printLayout("40 x 25", 1);
+    printLayout("80 x 25", 2);
+    std::printf("  (80 x 25: each cell two columns wide; folded: ncurses given each blank in light\n"
+                "  grey, since a blank's foreground cannot be seen)\n");
+    if (r > 0) std::printf("terminal bytes ratio (ours/ncurses): %.3f\n", r);
 }
 
 }  // namespace
@@ -201,8 +210,10 @@ int main(int argc, char** argv) {
         std::printf("note: the recorded play ends on a screen other than the demo runner's\n");
     if (!dumpDir.empty()) {
         dumpDir = (home / dumpDir).string();
-        bench::measureTerminalBytes(screens, false, dumpDir);
-        bench::measureTerminalBytes(screens, true, dumpDir);
+        for (int w = 1; w <= 2; ++w) {
+            bench::measureTerminalBytes(screens, false, w, dumpDir);
+            bench::measureTerminalBytes(screens, true, w, dumpDir);
+        }
     }
     devNull = open("/dev/null", O_WRONLY);
 

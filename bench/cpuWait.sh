@@ -69,6 +69,11 @@ if ! kill -0 "$gamePid" 2>/dev/null || [ "$(cat "/proc/$gamePid/comm" 2>/dev/nul
   exit 0
 fi
 
+if [ -z "$(tmux -L "$server" capture-pane -p -t bench | tr -d ' \n')" ]; then
+  echo "cpu while waiting: skipped, the game shows nothing"
+  exit 0
+fi
+
 t0=$(nowNs)
 g0=$(cpuTicks "$gamePid"); s0=$(cpuTicks "$spinPid")
 gn0=$(cpuNs "$gamePid"); sn0=$(cpuNs "$spinPid")
@@ -78,18 +83,21 @@ gn1=$(cpuNs "$gamePid"); sn1=$(cpuNs "$spinPid")
 t1=$(nowNs)
 
 hz=$(getconf CLK_TCK)
-wallMs=$(((t1 - t0) / 1000000))
-game=$((g1 - g0))
-spin=$((s1 - s0))
-echo
-echo "cpu while waiting: $name at Normal speed in a 40 x 25 tmux pane, no keys, ${wallMs} ms, $(nproc) cores"
-awk -v g="$game" -v s="$spin" -v hz="$hz" -v ms="$wallMs" 'BEGIN {
-  printf "  %-10s %6d ticks  %6.1f ms  %5.1f%% of a core\n", "gloz4-pc", g, g * 1000 / hz, g * 100000 / hz / ms
-  printf "  %-10s %6d ticks  %6.1f ms  %5.1f%% of a core\n", "spinning", s, s * 1000 / hz, s * 100000 / hz / ms
-}'
+wallNs=$((t1 - t0))
+# The scheduler's clock where the kernel keeps it: a process that sleeps between
+# ticks is seldom caught running by the tick-sampled utime + stime.
 if [ -n "$gn0" ] && [ -n "$sn0" ]; then
-  awk -v g=$((gn1 - gn0)) -v s=$((sn1 - sn0)) 'BEGIN {
-    printf "  (scheduler clock: gloz4-pc %.1f ms, spinning %.1f ms, ratio %.4f)\n", g / 1e6, s / 1e6, (s > 0 ? g / s : -1)
-  }'
+  gameNs=$((gn1 - gn0)) spinNs=$((sn1 - sn0)) clock="scheduler clock"
+else
+  gameNs=$(((g1 - g0) * 1000000000 / hz)) spinNs=$(((s1 - s0) * 1000000000 / hz)) clock="utime + stime"
 fi
-awk -v g="$game" -v s="$spin" 'BEGIN { printf "cpu ratio while waiting (ours/spinning): %.4f\n", (s > 0 ? g / s : -1) }'
+echo
+echo "cpu while waiting: $name at Normal speed in a 40 x 25 tmux pane, no keys, $((wallNs / 1000000)) ms, $(nproc) cores"
+awk -v gt=$((g1 - g0)) -v st=$((s1 - s0)) -v hz="$hz" -v g="$gameNs" -v s="$spinNs" -v wall="$wallNs" -v clock="$clock" 'BEGIN {
+  printf "  %-10s %12s %10s\n", "", "utime+stime", "cpu ms"
+  printf "  %-10s %6d ticks %10.1f  %6.2f%% of a core\n", "gloz4-pc", gt, g / 1e6, g * 100 / wall
+  printf "  %-10s %6d ticks %10.1f  %6.2f%% of a core\n", "spinning", st, s / 1e6, s * 100 / wall
+  printf "  (cpu ms by the %s)\n", clock
+  printf "idle CPU share at Normal speed: %.2f%% of a core\n", g * 100 / wall
+  printf "cpu ratio while waiting (ours/spinning): %.4f\n", (s > 0 ? g / s : -1)
+}'

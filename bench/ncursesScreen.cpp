@@ -3,9 +3,10 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "platform/term/renderer.h"
 
 #define NCURSES_NOMACROS 1
 #include <curses.h>
@@ -21,14 +22,32 @@ short colorOf(int pc) { return static_cast<short>(ansiOfPc[pc & 7] + (pc & 8)); 
 // One colour pair per attribute without its blink bit.
 short pairOf(uint8_t attr) { return static_cast<short>(1 + (attr & 0x7F)); }
 
-// The code point of a code page 437 character, from its UTF-8 glyph.
-wchar_t codePointOf(uint8_t ch) {
-    std::string_view s = platform::cp437ToUtf8(ch);
+// The glyphs of a PC cell, one code point per terminal column, the same ones
+// our terminal output draws.
+struct Glyphs {
+    wchar_t column[2];
+};
+
+Glyphs glyphsOf(uint8_t ch, int cellWidth) {
+    std::string utf8;
+    term::appendGlyph(ch, cellWidth, utf8);
+    Glyphs g{{L' ', L' '}};
+    const std::string_view s = utf8;
     auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    if (s.empty()) return L' ';
-    if (b(0) < 0x80) return b(0);
-    if (b(0) < 0xE0) return static_cast<wchar_t>((b(0) & 0x1F) << 6 | (b(1) & 0x3F));
-    return static_cast<wchar_t>((b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F));
+    size_t i = 0;
+    for (int c = 0; c < cellWidth && i < s.size(); ++c) {
+        if (b(i) < 0x80) {
+            g.column[c] = b(i);
+            i += 1;
+        } else if (b(i) < 0xE0) {
+            g.column[c] = static_cast<wchar_t>((b(i) & 0x1F) << 6 | (b(i + 1) & 0x3F));
+            i += 2;
+        } else {
+            g.column[c] = static_cast<wchar_t>((b(i) & 0x0F) << 12 | (b(i + 1) & 0x3F) << 6 | (b(i + 2) & 0x3F));
+            i += 3;
+        }
+    }
+    return g;
 }
 
 bool utf8Locale() {
@@ -39,14 +58,14 @@ bool utf8Locale() {
 
 }  // namespace
 
-NcursesScreen::NcursesScreen(const char* termType, std::FILE* out) {
+NcursesScreen::NcursesScreen(const char* termType, std::FILE* out, int cellWidth) : cellWidth_(cellWidth) {
     // ncursesw writes UTF-8 only in a UTF-8 locale.
     if (!utf8Locale()) {
         whyNot_ = "no UTF-8 locale";
         return;
     }
     setenv("LINES", "25", 1);
-    setenv("COLUMNS", "40", 1);
+    setenv("COLUMNS", std::to_string(40 * cellWidth).c_str(), 1);
     use_env(TRUE);
     in_ = std::fopen("/dev/null", "r");
     if (!in_) {
@@ -82,21 +101,28 @@ NcursesScreen::~NcursesScreen() {
 }
 
 void NcursesScreen::draw(const platform::TextScreen& want, bool foldBlanks) {
-    static wchar_t glyphs[256];
-    if (glyphs[1] == 0)
-        for (int c = 0; c < 256; ++c) glyphs[c] = codePointOf(static_cast<uint8_t>(c));
+    static Glyphs glyphs[2][256];
+    static bool known = false;
+    if (!known) {
+        for (int c = 0; c < 256; ++c)
+            for (int w = 1; w <= 2; ++w) glyphs[w - 1][c] = glyphsOf(static_cast<uint8_t>(c), w);
+        known = true;
+    }
     set_term(screen_);
-    cchar_t row[platform::TextScreen::maxCols];
-    const int cols = want.cols();
+    cchar_t row[platform::TextScreen::maxCols * 2];
+    const int cols = want.cols() * cellWidth_ <= COLS ? want.cols() : COLS / cellWidth_;
     for (int y = 0; y < platform::TextScreen::rows; ++y) {
         for (int x = 0; x < cols; ++x) {
             platform::Cell c = want.at(x, y);
             if (foldBlanks && (c.ch == 0 || c.ch == ' ' || c.ch == 255))
                 c = platform::Cell{' ', static_cast<uint8_t>((c.attr & 0x70) | 0x07)};
-            const wchar_t text[2] = {glyphs[c.ch], 0};
-            setcchar(&row[x], text, A_NORMAL, pairOf(c.attr), nullptr);
+            const Glyphs& g = glyphs[cellWidth_ - 1][c.ch];
+            for (int k = 0; k < cellWidth_; ++k) {
+                const wchar_t text[2] = {g.column[k], 0};
+                setcchar(&row[x * cellWidth_ + k], text, A_NORMAL, pairOf(c.attr), nullptr);
+            }
         }
-        mvwadd_wchnstr(stdscr, y, 0, row, cols);
+        mvwadd_wchnstr(stdscr, y, 0, row, cols * cellWidth_);
     }
     wnoutrefresh(stdscr);
     doupdate();

@@ -11,9 +11,10 @@ namespace bench {
 
 class NcursesScreen {
 public:
-    // A 40 x 25 ncurses screen of terminal type termType, writing to out; false from
-    // ok() when ncurses or a UTF-8 locale is not to be had.
-    NcursesScreen(const char* termType, std::FILE* out);
+    // A 25-row ncurses screen of terminal type termType, writing to out, each PC
+    // cell cellWidth columns wide as our terminal draws it; not ok() when ncurses
+    // or a UTF-8 locale is not to be had.
+    NcursesScreen(const char* termType, std::FILE* out, int cellWidth = 1);
     ~NcursesScreen();
     NcursesScreen(const NcursesScreen&) = delete;
     NcursesScreen& operator=(const NcursesScreen&) = delete;
@@ -30,6 +31,7 @@ public:
 private:
     screen* screen_ = nullptr;
     std::FILE* in_ = nullptr;
+    int cellWidth_ = 1;
     const char* whyNot_ = "";
 };
 

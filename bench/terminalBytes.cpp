@@ -21,14 +21,24 @@ long sizeOf(std::FILE* f) {
 
 bool blank(int ch) { return ch == 0 || ch == ' ' || ch == 255; }
 
-// Whether the terminal shows the screen: its glyphs, their colours, every background.
-bool shows(const vt::Model& vt, const platform::TextScreen& want) {
+// The code page 437 code our output draws in the first column of a cell.
+int firstColumn(uint8_t ch, int cellWidth) {
+    std::string utf8;
+    term::appendGlyph(ch, cellWidth, utf8);
+    size_t pos = 0;
+    return platform::cp437FromUtf8(utf8, pos);
+}
+
+// Whether the terminal shows the screen: its glyphs, their colours, every
+// background (the first column of each cell).
+bool shows(const vt::Model& vt, const platform::TextScreen& want, int cellWidth) {
     for (int y = 0; y < platform::TextScreen::rows; ++y)
         for (int x = 0; x < want.cols(); ++x) {
             const platform::Cell c = want.at(x, y);
-            const vt::Cell& v = vt.at(x, y);
+            const vt::Cell& v = vt.at(x * cellWidth, y);
+            const int ch = firstColumn(c.ch, cellWidth);
             if (v.bg != term::sgrBackground((c.attr >> 4) & 7)) return false;
-            if (blank(c.ch) ? !blank(v.ch) : v.ch != c.ch || v.fg != term::sgrForeground(c.attr & 15)) return false;
+            if (blank(ch) ? !blank(v.ch) : v.ch != ch || v.fg != term::sgrForeground(c.attr & 15)) return false;
         }
     return true;
 }
@@ -45,13 +55,14 @@ void copyFile(std::FILE* f, const std::string& path) {
 }  // namespace
 
 TerminalBytes measureTerminalBytes(const std::vector<platform::TextScreen>& screens, bool foldBlanks,
-                                   const std::string& dumpDir) {
+                                   int cellWidth, const std::string& dumpDir) {
     TerminalBytes b;
     if (screens.empty()) return b;
 
     term::Renderer renderer;
-    renderer.reset(term::Layout{40, 25, 0, 0, 1}, term::Colors::ansi16);
-    vt::Model vt(40, 25);
+    const int cols = 40 * cellWidth;
+    renderer.reset(term::Layout{cols, 25, 0, 0, cellWidth}, term::Colors::ansi16);
+    vt::Model vt(cols, 25);
     std::string out;
     std::string all;
     for (size_t i = 0; i < screens.size(); ++i) {
@@ -59,10 +70,13 @@ TerminalBytes measureTerminalBytes(const std::vector<platform::TextScreen>& scre
         renderer.frame(screens[i], out);
         (i == 0 ? b.oursFirst : b.oursUpdates) += static_cast<long>(out.size());
         vt.feed(out);
-        if (!shows(vt, screens[i])) ++b.oursWrong;
+        if (!shows(vt, screens[i], cellWidth)) ++b.oursWrong;
         if (!dumpDir.empty()) all += out;
     }
-    if (!dumpDir.empty()) std::ofstream(dumpDir + "/ours.bin", std::ios::binary) << all;
+    std::string name = "-";  // built step by step: gcc 12 warns falsely on a chain of +
+    name += std::to_string(cols);
+    name += foldBlanks ? "-folded.bin" : ".bin";
+    if (!dumpDir.empty() && !foldBlanks) std::ofstream(dumpDir + "/ours" + name, std::ios::binary) << all;
 
     std::FILE* sink = std::tmpfile();
     if (!sink) {
@@ -70,7 +84,7 @@ TerminalBytes measureTerminalBytes(const std::vector<platform::TextScreen>& scre
         return b;
     }
     {
-        NcursesScreen curses(referenceTerm, sink);
+        NcursesScreen curses(referenceTerm, sink, cellWidth);
         if (curses.ok()) {
             b.haveCurses = true;
             b.cursesSetup = sizeOf(sink);
@@ -79,7 +93,7 @@ TerminalBytes measureTerminalBytes(const std::vector<platform::TextScreen>& scre
                 curses.draw(screens[i], foldBlanks);
                 (i == 0 ? b.cursesFirst : b.cursesUpdates) += sizeOf(sink) - before;
             }
-            if (!dumpDir.empty()) copyFile(sink, dumpDir + (foldBlanks ? "/ncurses-folded.bin" : "/ncurses.bin"));
+            if (!dumpDir.empty()) copyFile(sink, dumpDir + "/ncurses" + name);
         } else {
             b.whyNot = curses.whyNot();
         }

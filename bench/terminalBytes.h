@@ -24,10 +24,11 @@ struct TerminalBytes {
     std::string whyNot;     // when not haveCurses
 };
 
+// On a terminal just as wide as the screen, each cell cellWidth columns wide.
 // With foldBlanks, ncurses is given every blank as a space in light grey, as it
 // looks: a blank's foreground cannot be seen, which our output knows and ncurses
 // does not. When dumpDir is not empty, both byte streams are written there.
 TerminalBytes measureTerminalBytes(const std::vector<platform::TextScreen>& screens, bool foldBlanks,
-                                   const std::string& dumpDir = "");
+                                   int cellWidth, const std::string& dumpDir = "");
 
 }  // namespace bench
