@@ -61,6 +61,9 @@ struct BadCase {
     std::function<void(const DemoResult&)> check;  // what else must hold
 };
 
+// Names the case in test listings instead of its bytes.
+[[maybe_unused]] void PrintTo(const BadCase& c, std::ostream* os) { *os << c.input; }
+
 class BadInput : public GameTest, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(BadInput, GivesThePromisedOutcome) {

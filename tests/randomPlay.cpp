@@ -72,6 +72,9 @@ struct PlayCase {
     bool playable = true;
 };
 
+// Names the case in test listings instead of its bytes.
+[[maybe_unused]] void PrintTo(const PlayCase& c, std::ostream* os) { *os << c.name; }
+
 std::string rowsToFile(const std::vector<std::string>& rows) {
     std::string out;
     for (const auto& r : rows) out += r + "\r\n";
