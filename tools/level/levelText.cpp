@@ -34,7 +34,12 @@ std::string describeCharacter(std::string_view s, size_t pos, size_t n, uint32_t
     char number[16];
     std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(cp));
     if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) return number;
-    return "'" + std::string(s.substr(pos, n)) + "' (" + number + ")";
+    std::string out = "'";
+    out.append(s.substr(pos, n));
+    out.append("' (");
+    out.append(number);
+    out.append(")");
+    return out;
 }
 
 }  // namespace
