@@ -219,6 +219,7 @@ struct Options {
     int bucket = 0;           // 0: the earliest arrival at each state only
     int candidates = 3;       // arrivals kept per leg for backing off
     size_t maxLayer = 200000;
+    bool upToVias = false;    // stop at the last --via: a start for a script by hand
 };
 
 struct Arrival {
@@ -292,7 +293,7 @@ bool searchFrom(const Arrival& from, const std::vector<Goal>& vias, size_t leg,
     std::vector<Arrival> arrivals = searchLeg(from, goal, opt);
     for (const Arrival& a : arrivals) {
         restore(a.snap);
-        if (a.snap.levelCounter != firstLevelCounter) {
+        if (a.snap.levelCounter != firstLevelCounter || (opt.upToVias && leg + 1 == vias.size())) {
             finish = a;
             return true;
         }
@@ -330,9 +331,11 @@ void printScript(int32_t trail, int32_t endFrame, const char* levelFile) {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: gloz4-solve [--frames N] [--bucket N] [--via X,Y]... LEVEL\n"
+                 "usage: gloz4-solve [--frames N] [--bucket N] [--via X,Y]... [--upto] LEVEL\n"
                  "  prints a key script that takes every diamond of LEVEL and enters its\n"
-                 "  exit; --via: cells to reach first, in order; --frames: the longest leg\n");
+                 "  exit; --via: cells to reach first, in order; --upto: stop at the last\n"
+                 "  of them; --frames: the longest leg; --bucket: let Gloz wait, telling\n"
+                 "  states apart by the frame rounded to that many frames\n");
 }
 
 }  // namespace
@@ -355,6 +358,8 @@ int main(int argc, char** argv) {
                 }
                 vias.push_back(g);
             }
+        } else if (a == "--upto") {
+            opt.upToVias = true;
         } else if (a[0] == '-') {
             usage();
             return a == "--help" ? 0 : 2;
