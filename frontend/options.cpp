@@ -60,6 +60,8 @@ std::filesystem::path saveTarget() {
 bool writableOrAbsent(const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return !ec;
+    // A pipe or a device is no options file, and opening one could block.
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
     std::FILE* f = std::fopen(file.c_str(), "ab");
     if (!f) return false;
     std::fclose(f);
@@ -80,7 +82,9 @@ void defaultOptions() {
 // loadOptions
 // The options as stored, taken as read; defaults when there are none.
 void loadOptions() {
-    std::FILE* f = std::fopen(optionsFile, "rb");
+    // Only a regular file holds options: a pipe or a device could block or never end.
+    std::error_code ec;
+    std::FILE* f = std::filesystem::is_regular_file(optionsFile, ec) ? std::fopen(optionsFile, "rb") : nullptr;
     if (!f) {
         defaultOptions();
         return;
@@ -113,13 +117,14 @@ void saveOptions() {
     if (!writableOrAbsent(target)) return;
     std::filesystem::path temp = target;
     temp += optionsTempSuffix;
+    std::error_code ec;
+    if (std::filesystem::exists(temp, ec) && !std::filesystem::is_regular_file(temp, ec)) return;
 
     std::FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) return;
     bool written = std::fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
     written = std::fflush(f) == 0 && written;
     written = std::fclose(f) == 0 && written;
-    std::error_code ec;
     if (written) {
         // The replacement keeps the old file's permissions.
         const auto old = std::filesystem::status(target, ec);

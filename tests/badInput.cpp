@@ -251,11 +251,10 @@ TEST_F(GameTest, FortyMakersBearRollersAtTheFirstThirtyTwo) {
 
 }  // namespace
 
-// gloz.cfg a pipe that nobody writes: opening it for reading blocks, so the menu
-// would wait for ever instead of showing the defaults. Disabled until the options
-// reader opens only a regular file (frontend/options.cpp, loadOptions). Run in a
-// child with an alarm, so that the hang fails the test instead of stopping it.
-TEST_F(GameTest, DISABLED_OptionsFileThatIsAPipeGivesTheDefaults) {
+// gloz.cfg a pipe that nobody writes: opening it would block, so the menu would
+// wait for ever. It gives the defaults and a save leaves it alone. Run in a child
+// with an alarm, so that a hang fails the test instead of stopping it.
+TEST_F(GameTest, OptionsFileThatIsAPipeGivesTheDefaults) {
     ASSERT_EQ(::mkfifo("gloz.cfg", 0644), 0);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -263,7 +262,9 @@ TEST_F(GameTest, DISABLED_OptionsFileThatIsAPipeGivesTheDefaults) {
             ::alarm(5);
             level = 0x7700;
             loadOptions();
-            std::exit(level == 1 && keyRepeatDelay == 5 ? 0 : 3);
+            if (level != 1 || keyRepeatDelay != 5) std::exit(3);
+            saveOptions();
+            std::exit(std::filesystem::is_fifo("gloz.cfg") ? 0 : 4);
         },
         ::testing::ExitedWithCode(0), "");
 }
