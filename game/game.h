@@ -8,6 +8,7 @@
 int gameMain(int argc, const char* const* argv);
 void nextLevel(uint8_t skipName);
 void gameLoop();
+uint8_t playFrame();
 void cleanUp();
 
 // Random numbers (game/random.cpp).

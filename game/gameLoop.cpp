@@ -88,31 +88,39 @@ void nextLevel(uint8_t skipName) {
     currRoller = 0;
 }
 
+// playFrame
+// One frame's work, the wait aside: Gloz, the palmtop scroll keys, the key flags
+// and hold counters, three rollers, Esc and K. Returns 1 when it ends with Esc held.
+uint8_t playFrame() {
+    updatePlayer();
+    if constexpr (build::palmtop) {
+        if (keyPressed[scanA] && win.top > 0) scrollUp();
+        if (keyPressed[scanZ] && win.bottom < mapHeight - 1) scrollDown();
+    }
+    std::memset(keyPressed, 0, sizeof keyPressed);
+    for (uint8_t k : heldKeys) {
+        if (keyState[k] == 1) {
+            if (keyCount[k] != 255) ++keyCount[k];
+        } else {
+            keyCount[k] = 0;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        updateRoller(currRoller);
+        ++currRoller;
+    }
+    if (currRoller >= numRollers) currRoller = 0;
+    if (keyState[scanEsc]) return 1;
+    if (keyState[scanK]) playerHit("You killed Gloz!");
+    return 0;
+}
+
 // gameLoop
 // Frames at the chosen pace until one ends with Esc held.
 void gameLoop() {
     for (;;) {
         const int32_t t0 = platform::clockTicks();
-        updatePlayer();
-        if constexpr (build::palmtop) {
-            if (keyPressed[scanA] && win.top > 0) scrollUp();
-            if (keyPressed[scanZ] && win.bottom < mapHeight - 1) scrollDown();
-        }
-        std::memset(keyPressed, 0, sizeof keyPressed);
-        for (uint8_t k : heldKeys) {
-            if (keyState[k] == 1) {
-                if (keyCount[k] != 255) ++keyCount[k];
-            } else {
-                keyCount[k] = 0;
-            }
-        }
-        for (int i = 0; i < 3; ++i) {
-            updateRoller(currRoller);
-            ++currRoller;
-        }
-        if (currRoller >= numRollers) currRoller = 0;
-        if (keyState[scanEsc]) return;
-        if (keyState[scanK]) playerHit("You killed Gloz!");
+        if (playFrame()) return;
         // Sleeps between polls, so that a waiting game uses no processor.
         for (;;) {
             if (platform::clockTicks() > t0 + gameSpeed) break;

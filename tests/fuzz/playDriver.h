@@ -51,31 +51,12 @@ inline bool startGame(const char* name, int& exitCode) {
     }
 }
 
-// One frame with the steps of gameLoop, in its order, without the wait for the
-// clock (the sim's clock only matters to the pauses). Esc is never pressed here.
-// False when the program ended during the frame, with its exit code.
+// One frame of gameLoop without its wait for the clock (the sim's clock only
+// matters to the pauses). Esc is never pressed here. False when the program ended
+// during the frame, with its exit code.
 inline bool playFrame(int& exitCode) {
-    static constexpr uint8_t heldKeys[] = {scanLeft, scanRight, scanUp, scanDown};
     try {
-        updatePlayer();
-        if constexpr (build::palmtop) {
-            if (keyPressed[scanA] && win.top > 0) scrollUp();
-            if (keyPressed[scanZ] && win.bottom < mapHeight - 1) scrollDown();
-        }
-        std::memset(keyPressed, 0, sizeof keyPressed);
-        for (uint8_t k : heldKeys) {
-            if (keyState[k] == 1) {
-                if (keyCount[k] != 255) ++keyCount[k];
-            } else {
-                keyCount[k] = 0;
-            }
-        }
-        for (int i = 0; i < 3; ++i) {
-            updateRoller(currRoller);
-            ++currRoller;
-        }
-        if (currRoller >= numRollers) currRoller = 0;
-        if (keyState[scanK]) playerHit("You killed Gloz!");
+        ::playFrame();
         return true;
     } catch (const sim::ExitEvent& e) {
         exitCode = e.code;

@@ -120,24 +120,8 @@ int16_t firstLevelCounter = 0;
 
 enum class Outcome { alive, hit, finished };
 
-// The frame loop's pass without its pacing, Esc and K.
-void frame() {
-    static constexpr uint8_t heldKeys[] = {scanLeft, scanRight, scanUp, scanDown};
-    updatePlayer();
-    std::memset(keyPressed, 0, sizeof keyPressed);
-    for (uint8_t k : heldKeys) {
-        if (keyState[k] == 1) {
-            if (keyCount[k] != 255) ++keyCount[k];
-        } else {
-            keyCount[k] = 0;
-        }
-    }
-    for (int i = 0; i < 3; ++i) {
-        updateRoller(currRoller);
-        ++currRoller;
-    }
-    if (currRoller >= numRollers) currRoller = 0;
-}
+// The frame loop's pass without its pacing; Esc and K are never held here.
+void frame() { playFrame(); }
 
 // Feeds one action's key bytes, as the script will, then plays the frame.
 Outcome step(Action a) {
