@@ -92,19 +92,7 @@ void startLevel(const std::string& level, const KeyScript& script) {
     testLevel = 1;
     platform::textmode(platform::textModeC40);
     platform::setCursorType(platform::cursorHidden);
-    p.score = 0;
-    p.lives = 4;
-    p.dead = 0;
-    ::level = 0;
-    loadOptions();
-    installKeyISR();
-    if (useColor)
-        initColor();
-    else
-        initMono();
-    platform::textattr(7);
-    platform::clrscr();
-    nextLevel(testLevel);
+    startGame();
 }
 
 std::vector<platform::TextScreen> recordPlay(const std::string& level, const KeyScript& script) {

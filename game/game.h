@@ -6,6 +6,7 @@
 // Program entry and frame loop (game/gameLoop.cpp). gameMain is the game's main():
 // each program's own main() picks its machine and hands over.
 int gameMain(int argc, const char* const* argv);
+void startGame();
 void nextLevel(uint8_t skipName);
 void gameLoop();
 uint8_t playFrame();

@@ -39,29 +39,36 @@ int gameMain(int argc, const char* const* argv) {
     if constexpr (build::palmtop) win = MapWindow{0, 13};
 
     for (;;) {
-        p.score = 0;
-        p.lives = 4;
-        p.dead = 0;
-        level = 0;
-        if (testLevel) {
-            loadOptions();
-        } else {
-            removeKeyISR();
-            mainMenu();
-        }
-        installKeyISR();
-        if (useColor)
-            initColor();
-        else
-            initMono();
-        platform::textattr(7);
-        platform::clrscr();
-        nextLevel(testLevel);
+        startGame();
         gameLoop();
         if (testLevel) break;
     }
     cleanUp();
     return 0;
+}
+
+// startGame
+// A new game up to its first level: score and lives afresh, the menu (or in test
+// mode the stored options), the keyboard hooked, the colour tables, a clear screen.
+void startGame() {
+    p.score = 0;
+    p.lives = 4;
+    p.dead = 0;
+    level = 0;
+    if (testLevel) {
+        loadOptions();
+    } else {
+        removeKeyISR();
+        mainMenu();
+    }
+    installKeyISR();
+    if (useColor)
+        initColor();
+    else
+        initMono();
+    platform::textattr(7);
+    platform::clrscr();
+    nextLevel(testLevel);
 }
 
 // nextLevel

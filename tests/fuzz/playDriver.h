@@ -31,19 +31,7 @@ inline bool startGame(const char* name, int& exitCode) {
         testLevel = 1;
         platform::textmode(platform::textModeC40);
         platform::setCursorType(platform::cursorHidden);
-        p.score = 0;
-        p.lives = 4;
-        p.dead = 0;
-        level = 0;
-        loadOptions();
-        installKeyISR();
-        if (useColor)
-            initColor();
-        else
-            initMono();
-        platform::textattr(7);
-        platform::clrscr();
-        nextLevel(1);
+        ::startGame();
         return true;
     } catch (const sim::ExitEvent& e) {
         exitCode = e.code;
