@@ -53,35 +53,20 @@ void expectRowAttr(const StatusShot& s, uint8_t attr) {
 
 class HitsTest : public GameTest {
 protected:
-    // The level start as nextLevel makes it, without the frame loop; Gloz is
-    // marked in colMap as after his first frame.
+    // The level start as nextLevel makes it; Gloz is marked in colMap as after
+    // his first frame.
     void start(std::initializer_list<std::string> rows) {
-        support::writeLevel("t.glz", rows);
-        platform::textmode(platform::textModeC40);
-        if constexpr (build::palmtop)
-            win = MapWindow{0, 13};
-        else
-            initColor();
-        ASSERT_EQ(loadLevel("t.glz"), 1);
-        showLevel();
-        parseLevel();
-        initPlayer();
-        initRollers();
+        support::startLevel(rows);
         updatePlayer();
         duringPause.clear();
     }
 
     static void putMoving(int16_t i, int16_t x, int16_t y, int16_t dx, int16_t dy) {
-        roller[i] = Roller{x, y, x, y, dx, dy, map[y][x], 0};
-        colMap[y][x] = tileRoller;
-        putCell(x, y, tileRoller);
+        support::putMovingRoller(i, x, y, dx, dy);
     }
 
     // Catches the status line in the next pause.
-    static void watchPause() {
-        platform::setKeyHandler(catchStatus);
-        sim::scheduleKey(sim::now() + 1, 0);
-    }
+    static void watchPause() { support::watchNextPause(catchStatus); }
 
     // What Gloz leaves behind when he digs, breaks or takes a cell.
     static void emptyCell(int16_t x, int16_t y) {
@@ -89,7 +74,7 @@ protected:
         putCell(x, y, tileEmpty);
     }
 
-    static uint8_t shown(int x, int y) { return sim::screen().at(x, y).ch; }
+    static uint8_t shown(int x, int y) { return support::shown(x, y); }
 };
 
 // Start (1,1) on dirt; a diamond, money and a heart beside him; dirt and wires below.

@@ -1,6 +1,6 @@
 // The palmtop map window: 14 map rows on screen, moved two rows by A and Z,
 // redrawn from colMap, and never moved by anything else.
-#include <array>
+#include <vector>
 
 #include "console/console.h"
 #include "console/mapWindow.h"
@@ -8,25 +8,19 @@
 
 namespace {
 
-using Rows = std::array<std::string, 20>;
+using Rows = std::vector<std::string>;
 
 // Twenty rows of blocks, each marked in column 1 with a letter, A for row 0: a
 // screen row tells which map row it shows. The maker in row 1 and Gloz in row 3
 // are sealed in; column 5 of row 8 holds tile 7, which draws as the bell, so the
 // bells count the redraws of a window that shows row 8 (every one does).
 Rows markedRows() {
-    Rows rows;
+    Rows rows(20);
     for (int y = 0; y < 20; ++y) rows[y] = "█" + std::string(1, static_cast<char>('A' + y)) + "███████";
     rows[1] = "█B¥██████";
     rows[3] = "█D█☺█████";
     rows[8] = "█I███•███";
     return rows;
-}
-
-void writeRows(const std::string& name, const Rows& rows) {
-    std::string text;
-    for (const auto& r : rows) text += support::fromGlyphs(r) + "\r\n";
-    support::writeFile(name, text);
 }
 
 // The map row that screen row y shows, by its letter; -1 when it shows none.
@@ -58,7 +52,7 @@ class ScrollKeys : public GameTest, public ::testing::WithParamInterface<ScrollC
 
 TEST_P(ScrollKeys, MoveTheWindowTwoRowsWithinTheMap) {
     const ScrollCase& c = GetParam();
-    writeRows("w.glz", markedRows());
+    support::writeLevel("w.glz", markedRows());
     support::play(c.keys + "end 20\n", "w.glz");
     expectWindow(c.top, c.what);
     // One bell from drawing the level, one per redraw.
@@ -111,7 +105,7 @@ TEST_F(GameTest, ScrollRedrawsTheWindowCellByCellFromColMap) {
 }
 
 TEST_F(GameTest, WaitingRollerRedrawsAsTheMaker) {
-    writeRows("w.glz", markedRows());
+    support::writeLevel("w.glz", markedRows());
     support::play("end 1\n", "w.glz");
     // Roller 0 waiting at the maker (2, 1) with two turns left: it shows.
     Roller& r = roller[0];
@@ -133,7 +127,7 @@ TEST_F(GameTest, StartOutsideTheWindowStartsGlozOutOfSight) {
     Rows rows = markedRows();
     rows[3] = "█D███████";
     rows[17] = "█R█☺█████";
-    writeRows("w.glz", rows);
+    support::writeLevel("w.glz", rows);
     struct Case {
         std::string keys;
         int top;
@@ -169,10 +163,10 @@ TEST_F(GameTest, WindowKeepsItsPlaceAcrossLevelsAndGames) {
     support::writeFile("gloz.dat", "one\ntwo\n");
     Rows one = markedRows();
     one[3] = "█D█☺§████";  // the exit next to Gloz, nothing to collect
-    writeRows("one.glz", one);
+    support::writeLevel("one.glz", one);
     Rows two = markedRows();
     for (auto& r : two) r += "2";
-    writeRows("two.glz", two);
+    support::writeLevel("two.glz", two);
     const std::string firstGame = "menu Space\n" + tap(1, "Z") + tap(3, "Right");
 
     support::play(firstGame + "end 8\n");

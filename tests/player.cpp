@@ -20,14 +20,7 @@ constexpr uint8_t cEmpty = 32, cWall = 219, cPlayer = 2, cLadder = 124, cDirt = 
 
 using Rows = std::vector<std::string>;
 
-// A level file from glyph rows, CR LF line ends.
-void writeGlyphLevel(const std::string& name, const Rows& rows) {
-    std::string bytes;
-    for (const auto& r : rows) bytes += support::fromGlyphs(r) + "\r\n";
-    support::writeFile(name, bytes);
-}
-
-uint8_t shown(int x, int y) { return sim::screen().at(x, y).ch; }
+using support::shown;
 
 // Raw characters of n screen cells from (x, y).
 std::string shownText(int x, int y, int n) {
@@ -58,7 +51,7 @@ protected:
     }
 
     void load(const Rows& rows) {
-        writeGlyphLevel("t.glz", rows);
+        support::writeLevel("t.glz", rows);
         ASSERT_EQ(loadLevel("t.glz"), 1);
         showLevel();
         parseLevel();
@@ -335,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeyFires,
 // Held from tick 0 at the default delay of 5: the press fires in frame 0, the
 // hold count reaches 6 at the start of frame 6, and from then on every frame fires.
 TEST_F(GameTest, HeldKeyRepeatsOnceItsCountPassesTheDelay) {
-    writeGlyphLevel("r.glz", {
+    support::writeLevel("r.glz", {
                                  "████████████████████",
                                  "█☺                 █",
                                  "████████████████████",
@@ -802,7 +795,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScoreStops,
 // Two diamonds, money and a heart through the demo runner: the panel in the
 // build's own places, formats and attributes.
 TEST_F(GameTest, PickupsShowOnThePanel) {
-    writeGlyphLevel("s.glz", {
+    support::writeLevel("s.glz", {
                                  "██████████",
                                  "█☺♦$♥♦ ♦ █",
                                  "██████████",
@@ -868,7 +861,7 @@ TEST_P(ExitOpen, StartsTheNextLevelAtOnce) {
     support::writeFile("gloz.dat", "next\n");
     // Tiles of the next level where Gloz and the exit were, to show that nothing
     // of the old frame is drawn or marked over them.
-    writeGlyphLevel("next.glz", {"████████", "█$♥▓ ☺ █", "████████", "█¥█", "███"});
+    support::writeLevel("next.glz", {"████████", "█$♥▓ ☺ █", "████████", "█¥█", "███"});
     load(c.rows);
     frames(c.keys);
     EXPECT_STREQ(levelName, "next.glz") << c.what;
@@ -1094,7 +1087,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GameTest, PlaysALevelFromStartToExit) {
     support::writeFile("gloz.dat", "one\ntwo\nsecond\n");
-    writeGlyphLevel("first.glz", {
+    support::writeLevel("first.glz", {
                                      "████████████████████",
                                      "█                  █",
                                      "█                  █",
@@ -1107,7 +1100,7 @@ TEST_F(GameTest, PlaysALevelFromStartToExit) {
                                      "█¥█",
                                      "███",
                                  });
-    writeGlyphLevel("second.glz", {"████████████████████", "█  ☺               █",
+    support::writeLevel("second.glz", {"████████████████████", "█  ☺               █",
                                    "████████████████████", "█¥█", "███"});
     // Walk right along the floor to the ladder, climb it, walk to the edge of the
     // gap and jump over it straight into the exit.

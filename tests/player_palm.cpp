@@ -6,12 +6,6 @@
 
 namespace {
 
-void writeGlyphLevel(const std::string& name, std::initializer_list<std::string> rows) {
-    std::string bytes;
-    for (const auto& r : rows) bytes += support::fromGlyphs(r) + "\r\n";
-    support::writeFile(name, bytes);
-}
-
 void pressRight() {
     keyPressed[scanRight] = 1;
     updatePlayer();
@@ -23,7 +17,7 @@ void pressRight() {
 TEST_F(GameTest, MovesOutsideTheWindowDrawNothing) {
     platform::textmode(platform::textModeC40);
     win = MapWindow{6, 19};
-    writeGlyphLevel("w.glz", {"██████", "█☺   █", "██████", "█¥█", "███", "", "", "",
+    support::writeLevel("w.glz", {"██████", "█☺   █", "██████", "█¥█", "███", "", "", "",
                               "██████", "█    █", "██████"});
     ASSERT_EQ(loadLevel("w.glz"), 1);
     showLevel();
@@ -44,7 +38,7 @@ TEST_F(GameTest, MovesOutsideTheWindowDrawNothing) {
 TEST_F(GameTest, MovesInsideTheWindowShowOnItsRows) {
     platform::textmode(platform::textModeC40);
     win = MapWindow{6, 19};
-    writeGlyphLevel("w.glz", {"█¥█", "███", "", "", "", "", "", "", "██████", "█☺|  █",
+    support::writeLevel("w.glz", {"█¥█", "███", "", "", "", "", "", "", "██████", "█☺|  █",
                               "██████"});
     ASSERT_EQ(loadLevel("w.glz"), 1);
     showLevel();

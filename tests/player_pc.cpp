@@ -3,20 +3,10 @@
 #include "platform/platform.h"
 #include "tests/support.h"
 
-namespace {
-
-void writeGlyphLevel(const std::string& name, std::initializer_list<std::string> rows) {
-    std::string bytes;
-    for (const auto& r : rows) bytes += support::fromGlyphs(r) + "\r\n";
-    support::writeFile(name, bytes);
-}
-
-}  // namespace
-
 TEST_F(GameTest, MovesAreDrawnInEachTilesColours) {
     platform::textmode(platform::textModeC40);
     initColor();
-    writeGlyphLevel("c.glz", {"██████", "█☺|  █", "████▀█", "██████", "█¥█", "███"});
+    support::writeLevel("c.glz", {"██████", "█☺|  █", "████▀█", "██████", "█¥█", "███"});
     ASSERT_EQ(loadLevel("c.glz"), 1);
     showLevel();
     parseLevel();

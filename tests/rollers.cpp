@@ -36,35 +36,18 @@ class RollersTest : public GameTest {
 protected:
     // The level start as nextLevel makes it, without the frame loop.
     void start(std::initializer_list<std::string> rows, bool placeRollers = true) {
-        support::writeLevel("t.glz", rows);
-        platform::textmode(platform::textModeC40);
-        if constexpr (build::palmtop)
-            win = MapWindow{0, 13};
-        else
-            initColor();
-        ASSERT_EQ(loadLevel("t.glz"), 1);
-        showLevel();
-        parseLevel();
-        initPlayer();
-        if (placeRollers) initRollers();
+        support::startLevel(rows, placeRollers);
         statusDuringPause.clear();
     }
 
-    // A roller that has left its maker, entered in colMap and drawn as the game
-    // leaves one after a move.
     static void putMoving(int16_t i, int16_t x, int16_t y, int16_t dx, int16_t dy) {
-        roller[i] = Roller{x, y, x, y, dx, dy, map[y][x], 0};
-        colMap[y][x] = tileRoller;
-        putCell(x, y, tileRoller);
+        support::putMovingRoller(i, x, y, dx, dy);
     }
 
     // Catches the status line in the next pause.
-    static void watchPause() {
-        platform::setKeyHandler(catchStatus);
-        sim::scheduleKey(sim::now() + 1, 0);
-    }
+    static void watchPause() { support::watchNextPause(catchStatus); }
 
-    static uint8_t shown(int x, int y) { return sim::screen().at(x, y).ch; }
+    static uint8_t shown(int x, int y) { return support::shown(x, y); }
 
     static int rollerMarks() {
         int n = 0;

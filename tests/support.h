@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "build.h"
+#include "console/console.h"
 #include "builds/demo/demoRunner.h"
 #include "game/game.h"
 #include "game/state.h"
@@ -37,7 +38,7 @@ inline std::string fromGlyphs(const std::string& utf8) {
 }
 
 // Writes a level file: each row in glyphs, CR LF line ends.
-inline void writeLevel(const std::string& name, std::initializer_list<std::string> rows) {
+inline void writeLevel(const std::string& name, const std::vector<std::string>& rows) {
     std::ofstream f(name, std::ios::binary);
     for (const auto& r : rows) f << fromGlyphs(r) << "\r\n";
 }
@@ -50,6 +51,39 @@ inline void writeFile(const std::string& name, const std::string& bytes) {
 inline std::string readFile(const std::string& name) {
     std::ifstream f(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// The character code on the screen at column x, row y.
+inline uint8_t shown(int x, int y) { return sim::screen().at(x, y).ch; }
+
+// The level start as nextLevel makes it, without the frame loop: the level
+// written, loaded, drawn and parsed, Gloz placed and, if asked, the rollers.
+inline void startLevel(const std::vector<std::string>& rows, bool placeRollers = true) {
+    writeLevel("t.glz", rows);
+    platform::textmode(platform::textModeC40);
+    if constexpr (build::palmtop)
+        win = MapWindow{0, 13};
+    else
+        initColor();
+    ASSERT_EQ(loadLevel("t.glz"), 1);
+    showLevel();
+    parseLevel();
+    initPlayer();
+    if (placeRollers) initRollers();
+}
+
+// Roller i moving from (x, y), entered in colMap and drawn as a move leaves it.
+inline void putMovingRoller(int16_t i, int16_t x, int16_t y, int16_t dx, int16_t dy) {
+    roller[i] = Roller{x, y, x, y, dx, dy, map[y][x], 0};
+    colMap[y][x] = tileRoller;
+    putCell(x, y, tileRoller);
+}
+
+// Has the sim call handler during the next pause, to see the screen then: the
+// sim delivers keyboard bytes inside its delay.
+inline void watchNextPause(platform::KeyHandler handler) {
+    platform::setKeyHandler(handler);
+    sim::scheduleKey(sim::now() + 1, 0);
 }
 
 // One screen row as UTF-8 with trailing blanks trimmed.

@@ -4,49 +4,31 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "game/state.h"
 #include "tools/level/levelLines.h"
 
 namespace levelTool {
 
 namespace {
 
-constexpr int maxMakers = 32;
-
-enum Tile : uint8_t {
-    startTile = 1,
-    heartTile = 3,
-    diamondTile = 4,
-    arrowRightTile = 16,
-    arrowLeftTile = 17,
-    arrowUpTile = 30,
-    arrowDownTile = 31,
-    emptyTile = 32,
-    moneyTile = 36,
-    ladderTile = 124,
-    ropeTile = 126,
-    makerTile = 157,
-    dirtTile = 176,
-    wireTile = 223,
-};
-
 // A tile's name for messages.
 std::string tileName(uint8_t c) {
     const char* name = nullptr;
     switch (c) {
-        case startTile: name = "start tile"; break;
-        case heartTile: name = "heart"; break;
-        case diamondTile: name = "diamond"; break;
-        case arrowRightTile: name = "arrow right"; break;
-        case arrowLeftTile: name = "arrow left"; break;
-        case arrowUpTile: name = "arrow up"; break;
-        case arrowDownTile: name = "arrow down"; break;
-        case emptyTile: name = "empty tile"; break;
-        case moneyTile: name = "money"; break;
-        case ladderTile: name = "ladder"; break;
-        case ropeTile: name = "rope"; break;
-        case makerTile: name = "maker"; break;
-        case dirtTile: name = "dirt"; break;
-        case wireTile: name = "wire"; break;
+        case tileStart: name = "start tile"; break;
+        case tileHeart: name = "heart"; break;
+        case tileDiamond: name = "diamond"; break;
+        case tileArrowRight: name = "arrow right"; break;
+        case tileArrowLeft: name = "arrow left"; break;
+        case tileArrowUp: name = "arrow up"; break;
+        case tileArrowDown: name = "arrow down"; break;
+        case tileEmpty: name = "empty tile"; break;
+        case tileMoney: name = "money"; break;
+        case tileLadder: name = "ladder"; break;
+        case tileRope: name = "rope"; break;
+        case tileMaker: name = "maker"; break;
+        case tileDirt: name = "dirt"; break;
+        case tileWire: name = "wire"; break;
         default: name = "tile"; break;
     }
     return std::string(name) + " (code " + std::to_string(c) + ")";
@@ -55,51 +37,51 @@ std::string tileName(uint8_t c) {
 // Cells Gloz can stand or hang in: the start, what he collects (it turns empty under
 // him), empty, ladder and rope. Arrows carry him, so no key acts there.
 bool glozCanStand(uint8_t c) {
-    return c == startTile || c == heartTile || c == diamondTile || c == moneyTile ||
-           c == emptyTile || c == ladderTile || c == ropeTile;
+    return c == tileStart || c == tileHeart || c == tileDiamond || c == tileMoney ||
+           c == tileEmpty || c == tileLadder || c == tileRope;
 }
 
 // Cells rollers enter: empty, rope and maker (a roller is born in a maker).
-bool rollerCanEnter(uint8_t c) { return c == emptyTile || c == ropeTile || c == makerTile; }
+bool rollerCanEnter(uint8_t c) { return c == tileEmpty || c == tileRope || c == tileMaker; }
 
 // A cell from which Gloz may come straight down into the cell below: standing, hanging,
 // carried by an arrow down, or in dirt and wire that have turned empty themselves.
 bool glozCanComeDownFrom(uint8_t c) {
-    return glozCanStand(c) || c == arrowDownTile || c == dirtTile || c == wireTile;
+    return glozCanStand(c) || c == tileArrowDown || c == tileDirt || c == tileWire;
 }
 
 // A cell in which Gloz stands on the cell below, so a wire there breaks. On a rope he
 // hangs and on an arrow he is carried: neither breaks the wire under him.
 bool glozStandsOnBelow(uint8_t c) {
-    return (glozCanStand(c) && c != ropeTile) || c == dirtTile || c == wireTile;
+    return (glozCanStand(c) && c != tileRope) || c == tileDirt || c == tileWire;
 }
 
 // Dirt and wire turn empty when Gloz digs or breaks them from the cell above; above
 // is 0 when there is no such cell.
 bool opensFromAbove(uint8_t c, int above) {
     if (above < 0) return false;
-    if (c == dirtTile) return glozCanComeDownFrom(static_cast<uint8_t>(above));
-    if (c == wireTile) return glozStandsOnBelow(static_cast<uint8_t>(above));
+    if (c == tileDirt) return glozCanComeDownFrom(static_cast<uint8_t>(above));
+    if (c == tileWire) return glozStandsOnBelow(static_cast<uint8_t>(above));
     return false;
 }
 
 // Row 0: only Gloz moves up, by a key, a jump or an arrow up.
-bool openUpward(uint8_t c) { return glozCanStand(c) || c == arrowUpTile; }
+bool openUpward(uint8_t c) { return glozCanStand(c) || c == tileArrowUp; }
 
 // Row 19: Gloz falls, steps down or is carried down; rollers fall and drop.
 bool openDownward(uint8_t c, int above) {
-    return glozCanStand(c) || c == arrowDownTile || rollerCanEnter(c) || opensFromAbove(c, above);
+    return glozCanStand(c) || c == tileArrowDown || rollerCanEnter(c) || opensFromAbove(c, above);
 }
 
 // Column 0: Gloz steps, jumps or is carried left; rollers roll left.
 bool openLeftward(uint8_t c, int above) {
-    return glozCanStand(c) || c == arrowLeftTile || rollerCanEnter(c) || opensFromAbove(c, above);
+    return glozCanStand(c) || c == tileArrowLeft || rollerCanEnter(c) || opensFromAbove(c, above);
 }
 
 // How an opening edge cell turns into a way out, for the message.
 std::string openingCell(uint8_t c) {
-    if (c == dirtTile) return "this dirt, once Gloz digs it from above";
-    if (c == wireTile) return "this wire, once it breaks under Gloz";
+    if (c == tileDirt) return "this dirt, once Gloz digs it from above";
+    if (c == tileWire) return "this wire, once it breaks under Gloz";
     return "this " + tileName(c);
 }
 
@@ -170,11 +152,11 @@ std::vector<Problem> checkLevel(std::string_view bytes) {
     int numStarts = 0;
     int firstStartLine = 0;
     int firstStartColumn = 0;
-    int numMakers = 0;
+    int makersSeen = 0;
     for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < levelColumns; ++x) {
             int c = cell(x, y);
-            if (c == startTile) {
+            if (c == tileStart) {
                 if (++numStarts == 1) {
                     firstStartLine = y + 1;
                     firstStartColumn = x + 1;
@@ -183,16 +165,16 @@ std::vector<Problem> checkLevel(std::string_view bytes) {
                                              position(firstStartLine, firstStartColumn) +
                                              ", and a level has exactly one");
                 }
-            } else if (c == makerTile) {
-                if (++numMakers > maxMakers) {
-                    report(y + 1, x + 1, "maker " + std::to_string(numMakers) +
+            } else if (c == tileMaker) {
+                if (++makersSeen > maxMakers) {
+                    report(y + 1, x + 1, "maker " + std::to_string(makersSeen) +
                                              " (code 157); a level has at most 32");
                 }
             }
         }
     }
     if (numStarts == 0) report(1, 1, "no start tile (code 1); a level has exactly one");
-    if (numMakers == 0) report(1, 1, "no maker (code 157); a level has 1 to 32");
+    if (makersSeen == 0) report(1, 1, "no maker (code 157); a level has 1 to 32");
 
     for (int x = 0; x < levelColumns; ++x) {
         int c = cell(x, 0);

@@ -4,10 +4,13 @@
 #include <string_view>
 #include <vector>
 
+#include "game/state.h"
+
 namespace levelTool {
 
-constexpr int levelRows = 20;
-constexpr int levelColumns = 40;
+// The game's map size.
+constexpr int levelRows = mapRows;
+constexpr int levelColumns = mapCols;
 
 // How a line of a level file ends.
 enum class LineEnd { crLf, lfOnly, crOnly, none };
