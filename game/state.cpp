@@ -3,15 +3,22 @@
 
 #include <cstring>
 
+namespace {
+// The start values that are not 0, for the definitions and for resetGlobals.
+constexpr uint8_t startUseColor = 1;
+constexpr uint8_t startKeyRepeatDelay = 5;
+constexpr uint32_t startSeed = 0x92485AF6u;
+}  // namespace
+
 uint8_t keyISRinstalled = 0;
-uint8_t useColor = 1;
+uint8_t useColor = startUseColor;
 const int16_t mapHeight = mapRows;
 const int16_t mapWidth = mapCols;
 int16_t level = 0;
 int16_t gameSpeed = 0;
 uint8_t testLevel = 0;
-uint8_t keyRepeatDelay = 5;
-uint32_t SEED = 0x92485AF6u;
+uint8_t keyRepeatDelay = startKeyRepeatDelay;
+uint32_t SEED = startSeed;
 const int16_t numRollers = 9;
 const int16_t jumpData[6] = {-1, -1, -1, 1, 1, 1};
 MapWindow win = {0, 0};
@@ -39,12 +46,12 @@ Roller roller[rollerSlots];
 // Back to the values above, as at program start.
 void resetGlobals() {
     keyISRinstalled = 0;
-    useColor = 1;
+    useColor = startUseColor;
     level = 0;
     gameSpeed = 0;
     testLevel = 0;
-    keyRepeatDelay = 5;
-    SEED = 0x92485AF6u;
+    keyRepeatDelay = startKeyRepeatDelay;
+    SEED = startSeed;
     win = MapWindow{0, 0};
     oldkeyISR = nullptr;
     std::memset(keyState, 0, sizeof keyState);
