@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build play play-palm test test-plain test-asan bench clean fuzz
+.PHONY: all build play play-palm play-levels test test-plain test-asan bench clean fuzz install package
 
 all: build
 
@@ -12,11 +12,30 @@ build:
 	cmake -S . -B $(BUILD) -DGLOZ_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-play: build
-	cd levels && ../$(BUILD)/gloz4-pc
+# The games play a copy of the shipped levels in the build folder and keep their
+# options there, so the source tree stays as it is.
+PLAY_DIR = $(BUILD)/play
 
-play-palm: build
-	cd levels && ../$(BUILD)/gloz4-palm
+play-levels: build
+	mkdir -p $(PLAY_DIR)
+	cp levels/*.glz levels/gloz.dat $(PLAY_DIR)/
+
+play: play-levels
+	cd $(PLAY_DIR) && ../gloz4-pc
+
+play-palm: play-levels
+	cd $(PLAY_DIR) && ../gloz4-palm
+
+# Programs to $(PREFIX)/bin, levels to $(PREFIX)/share/gloz4/levels, and so on,
+# all below $(DESTDIR) when it is given.
+PREFIX ?= /usr/local
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A Debian package, gloz4_VERSION_ARCH.deb in $(BUILD).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # Every test, in a plain build and again under the sanitizers.
 test: test-plain test-asan

@@ -48,11 +48,11 @@ install() {
 shippedNames() { (cd "$source/levels" && ls -- *.glz gloz.dat); }
 
 # --- tmux -------------------------------------------------------------------
-# One pane of a private server, 40 x 25, running the launcher with a clean
-# environment; the launcher's exit code lands in $scratch/NAME.rc.
+# One pane of a private server, 40 x 25, running a command in folder where; its
+# exit code lands in $scratch/NAME.rc, its standard error in $scratch/NAME.err.
 counter=0
 pane=
-startPane() { # where args...
+startPane() { # where command...
     where=$1
     shift
     counter=$((counter + 1))
@@ -61,15 +61,19 @@ startPane() { # where args...
     rm -f -- "$scratch/$pane.rc"
     {
         printf 'cd %s || exit 1\n' "$(quote "$where")"
-        printf 'env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME HOME=%s %s' \
-            "$(quote "$home")" "$(quote "$bin/gloz4")"
-        for a in "$@"; do printf ' %s' "$(quote "$a")"; done
-        printf ' 2>%s\n' "$(quote "$scratch/$pane.err")"
+        for a in "$@"; do printf '%s ' "$(quote "$a")"; done
+        printf '2>%s\n' "$(quote "$scratch/$pane.err")"
         printf 'echo $? >%s\n' "$(quote "$scratch/$pane.rc.part")"
         printf 'mv %s %s\n' "$(quote "$scratch/$pane.rc.part")" "$(quote "$scratch/$pane.rc")"
         printf 'exec sleep 120\n'
     } >"$scratch/$pane.sh"
     tmux -L "$pane" -f /dev/null new-session -d -s "$pane" -x 40 -y 25 "sh $(quote "$scratch/$pane.sh")"
+}
+# The installed launcher with an empty home and no display.
+startGame() { # where args...
+    where=$1
+    shift
+    startPane "$where" env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME HOME="$home" "$bin/gloz4" "$@"
 }
 screen() { tmux -L "$pane" capture-pane -p -t "$pane" 2>/dev/null; }
 row() { screen | sed -n "$(($1 + 1))p"; }
@@ -148,7 +152,7 @@ first-start)
     need tmux
     install
     mkdir -p -- "$home"
-    startPane "$scratch"
+    startGame "$scratch"
     waitFor "the desktop menu appears" menuShown "$desktopVersion"
     for name in $(shippedNames); do
         check "$name copied into the game folder" cmp -s "$source/levels/$name" "$folder/$name"
@@ -164,7 +168,7 @@ second-start)
     need tmux
     install
     mkdir -p -- "$home"
-    startPane "$scratch"
+    startGame "$scratch"
     waitFor "the first menu" menuShown "$desktopVersion"
     tmux -L "$pane" send-keys -t "$pane" Escape
     exitCode >/dev/null
@@ -174,7 +178,7 @@ second-start)
     printf 'edited' >"$folder/$(shippedNames | head -n 1)"
     gone=$(shippedNames | grep -v '^gloz.dat$' | tail -n 1)
     rm -f -- "$folder/$gone"
-    startPane "$scratch"
+    startGame "$scratch"
     waitFor "the second menu shows the player's list" rowIs 12 "             L - Level: Own"
     check "the edited gloz.dat is kept" same "$(cat "$folder/gloz.dat")" "$(printf 'own\r')"
     check "an edited level is kept" same "$(cat "$folder/$(shippedNames | head -n 1)")" edited
@@ -187,7 +191,7 @@ palm)
     need tmux
     install
     mkdir -p -- "$home"
-    startPane "$scratch" --palm
+    startGame "$scratch" --palm
     waitFor "the palmtop menu appears" menuShown "$palmVersion"
     tmux -L "$pane" send-keys -t "$pane" Escape
     check "Esc ends it with 0" same "$(exitCode)" 0
@@ -202,8 +206,8 @@ test-mode)
     writeLevel "$scratch/work/odd dir/-dash.glz"
     for args in "some/level.glz" "./some/level.glz" "-- odd dir/-dash.glz"; do
         case $args in
-            --*) startPane "$scratch/work" -- "${args#-- }" ;;
-            *) startPane "$scratch/work" "$args" ;;
+            --*) startGame "$scratch/work" -- "${args#-- }" ;;
+            *) startGame "$scratch/work" "$args" ;;
         esac
         waitFor "gloz4 $args plays the level" rowIs 20 "$desktopVersion"
         # The maker, or the roller that waits on it once the rollers are placed.
@@ -274,6 +278,30 @@ gloz4: the level file name is empty@HOME="\$home"@""
 gloz4: the level's path is longer than the game takes (81 bytes): /$long@HOME="\$home"@/$long
 EOF
     check "a failed start makes no game folder" [ ! -e "$folder" ]
+    ;;
+
+make-play)
+    # The source tree's own way to play: the games run in a copy of the levels
+    # in the build folder, so their options never land in the tree.
+    need tmux
+    git -C "$source" rev-parse --git-dir >/dev/null 2>&1 || skip "the source is no git checkout"
+    before=$(git -C "$source" status --porcelain)
+    check "levels/gloz.cfg is not tracked" same "$(git -C "$source" ls-files levels/gloz.cfg)" ""
+    for pair in "play:$desktopVersion" "play-palm:$palmVersion"; do
+        target=${pair%%:*}
+        rm -f -- "$build/play/gloz.cfg"
+        startPane "$source" env -u MAKEFLAGS -u MAKELEVEL -u MFLAGS -u DISPLAY -u WAYLAND_DISPLAY \
+            make -s -o build "$target" BUILD="$build"
+        waitFor "make $target shows the menu" menuShown "${pair#*:}"
+        tmux -L "$pane" send-keys -t "$pane" Escape
+        check "make $target ends with 0" same "$(exitCode)" 0
+        check "make $target keeps its options in the build folder" \
+            same "$(wc -c <"$build/play/gloz.cfg" 2>/dev/null | tr -d ' ')" 7
+        check "git status is as before make $target" same "$(git -C "$source" status --porcelain)" "$before"
+    done
+    for name in $(shippedNames); do
+        check "make play played the shipped $name" cmp -s "$source/levels/$name" "$build/play/$name"
+    done
     ;;
 
 pages)
