@@ -1,12 +1,13 @@
 #!/bin/sh
 # The game as a player gets it: installed into a scratch DESTDIR, started through
 # the installed launcher with an empty home, in tmux where a screen is needed.
-#   installed.sh CASE BUILD_DIR SOURCE_DIR
+#   installed.sh CASE BUILD_DIR SOURCE_DIR window|terminal-only
 # Exit 77 means skipped (a tool is missing), as CTest is told.
 set -u
 case=$1
 build=$2
 source=$3
+window=$4
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/gloz-install.XXXXXX") || exit 1
 servers=
@@ -135,11 +136,9 @@ layout)
     for doc in README.md LICENSE copyright changelog.gz; do
         check "doc $doc is installed" [ -f "$share/doc/gloz4/$doc" ]
     done
-    window=no
-    [ -f "$build/CMakeFiles/gloz4-pc-sdl.dir/build.make" ] && window=yes
-    [ -x "$bin/gloz4-pc-sdl" ] && hasWindow=yes || hasWindow=no
-    check "the window program is installed exactly where it is built" same "$hasWindow" "$window"
-    if [ "$window" = yes ]; then
+    [ -x "$bin/gloz4-pc-sdl" ] && installed=window || installed=terminal-only
+    check "the window program is installed exactly where it is built" same "$installed" "$window"
+    if [ "$window" = window ]; then
         check "desktop entry" [ -f "$share/applications/gloz4.desktop" ]
         check "icon" [ -f "$share/icons/hicolor/scalable/apps/gloz4.svg" ]
         check "window page" [ -f "$share/man/man6/gloz4-pc-sdl.6.gz" ]
@@ -328,7 +327,7 @@ desktop)
 package)
     need dpkg-deb
     need dpkg-shlibdeps
-    need fakeroot
+    need file
     (cd "$build" && cpack -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1) ||
         { cat "$scratch/cpack.log"; exit 1; }
     deb=$(ls "$scratch/package"/gloz4_*.deb 2>/dev/null | head -n 1)
@@ -343,14 +342,16 @@ package)
     for name in $(shippedNames); do
         check "the package holds level $name" grep -qx "./usr/share/gloz4/levels/$name" "$scratch/contents"
     done
-    if [ -f "$build/CMakeFiles/gloz4-pc-sdl.dir/build.make" ]; then
+    if [ "$window" = window ]; then
         check "the package holds the window program" grep -qx ./usr/games/gloz4-pc-sdl "$scratch/contents"
         check "the package holds the desktop entry" grep -qx ./usr/share/applications/gloz4.desktop "$scratch/contents"
     fi
     check "package name" same "$(dpkg-deb -f "$deb" Package)" gloz4
     depends=$(dpkg-deb -f "$deb" Depends)
     printf 'Depends: %s\n' "$depends"
-    for lib in libc6 libstdc++6; do
+    libs="libc6 libstdc++6"
+    [ "$window" = window ] && libs="$libs libsdl2-2.0-0"
+    for lib in $libs; do
         check "Depends names $lib" sh -c 'printf "%s\n" "$1" | tr "," "\n" | grep -q "^ *$2 "' - "$depends" "$lib"
     done
     if command -v lintian >/dev/null 2>&1; then
