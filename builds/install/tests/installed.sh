@@ -312,9 +312,10 @@ pages)
         check "${page##*/} renders without warnings" same "$(cat "$scratch/warnings")" ""
     done
     # Each program's own name finds its page.
-    for pair in gloz4-pc:GLOZ4 gloz4-palm-demo:GLOZ4 gloz4-solve:GLOZ4-LEVEL; do
-        got=$(MANWIDTH=80 man -M "$share/man" "${pair%%:*}" 2>&1 | head -n 1 | awk '{print $1}')
-        check "man ${pair%%:*} shows its page" same "$got" "$(echo "${pair#*:}" | sed 's/$/(/')$(case $pair in *LEVEL) echo 1 ;; *) echo 6 ;; esac))"
+    for pair in "gloz4-pc GLOZ4(6)" "gloz4-palm-demo GLOZ4(6)" "gloz4-solve GLOZ4-LEVEL(1)"; do
+        name=${pair%% *}
+        got=$(MANWIDTH=80 man -M "$share/man" "$name" 2>&1 | head -n 1 | awk '{print $1}')
+        check "man $name shows its page" same "$got" "${pair#* }"
     done
     ;;
 
