@@ -42,10 +42,10 @@ test-clang:
 FORMAT_FILES ?= $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
 
 format:
-	tools/checks/format.sh --fix $(FORMAT_FILES)
+	@tools/checks/format.sh --fix $(FORMAT_FILES)
 
 format-check:
-	tools/checks/format.sh $(FORMAT_FILES)
+	@tools/checks/format.sh $(FORMAT_FILES)
 
 # Benchmarks in a release build of their own: figures, never a failure.
 BENCH_BUILD ?= build-bench
