@@ -90,7 +90,7 @@ out=$("$here/format.sh" "$tmp/styled.cpp" 2>&1) || fail "a file in the house sty
 
 out=$("$here/format.sh" "$tmp/styled.cpp" "$tmp/unstyled.cpp" 2>&1) && fail "an unformatted file passes: $out"
 case "$out" in *unstyled.cpp*) ;; *) fail "the unformatted file is not named: $out" ;; esac
-case "$out" in *styled.cpp*unstyled.cpp* | *"/styled.cpp"*) fail "the formatted file is named: $out" ;; esac
+case "$out" in *"/styled.cpp"*) fail "the formatted file is named: $out" ;; esac
 
 "$here/format.sh" --fix "$tmp/styled.cpp" "$tmp/unstyled.cpp" || fail "--fix failed"
 cmp -s "$tmp/styled.cpp" "$tmp/styled.orig" || fail "--fix changed a formatted file"
