@@ -2,8 +2,8 @@
 # Checks that every path a Markdown document names in backticks exists: each
 # inline code span outside fenced blocks that holds a '/' and no blank, such
 # as `game/state.h` or `platform/term/`, is taken relative to ROOT. A '*' in it
-# must match at least one file. Commands and build outputs belong in fenced
-# blocks, which are not read.
+# must match at least one file. Build folders (`build/`, `build-asan/`, ...)
+# are outputs, not checked; commands belong in fenced blocks, which are not read.
 set -euo pipefail
 
 if [ $# -ne 2 ]; then
@@ -22,6 +22,7 @@ checked=0
 while IFS= read -r span; do
   case "$span" in
     *' '* | *'://'* | '$'* | -* | *'='* | *'<'* | *'>'*) continue ;;
+    build/* | build-*) continue ;;
     */*) ;;
     *) continue ;;
   esac

@@ -7,11 +7,12 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-mkdir -p "$tmp/root/game" "$tmp/root/tests"
-touch "$tmp/root/game/state.h" "$tmp/root/tests/rollers_pc.cpp"
+mkdir -p "$tmp/root/game" "$tmp/root/tests" "$tmp/root/builds/pc"
+touch "$tmp/root/game/state.h" "$tmp/root/tests/rollers_pc.cpp" "$tmp/root/builds/pc/build.h"
 cat > "$tmp/doc.md" <<'DOC'
 The state is in `game/state.h`, the folder is `game/`, tests match `tests/*_pc.cpp`.
 Names that are no paths: `keyISR`, `make test`, `ctest -R rollers`, `--gtest_filter=A.*`.
+Build outputs are not checked: `build/tests/tests_pc`, `build-asan/`; sources are: `builds/pc/build.h`.
 
 ```
 build/tests/tests_pc --gtest_filter='Rollers.*'
@@ -19,7 +20,7 @@ build/tests/tests_pc --gtest_filter='Rollers.*'
 DOC
 
 out=$("$here/docPaths.sh" "$tmp/doc.md" "$tmp/root" 2>&1) || fail "all paths present, yet: $out"
-case "$out" in *"3 paths"*) ;; *) fail "expected 3 paths checked: $out" ;; esac
+case "$out" in *"4 paths"*) ;; *) fail "expected 4 paths checked: $out" ;; esac
 
 rm "$tmp/root/game/state.h"
 out=$("$here/docPaths.sh" "$tmp/doc.md" "$tmp/root" 2>&1) && fail "a missing file passed: $out"
