@@ -37,9 +37,12 @@ test-clang:
 	cmake --build $(CLANG_BUILD) -j $(JOBS)
 	ctest --test-dir $(CLANG_BUILD) --output-on-failure -j $(JOBS)
 
-# The tracked C++ sources, formatted by .clang-format: `make format` rewrites
-# them in place, `make format-check` lists those that differ and fails.
-FORMAT_FILES ?= $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
+# The tracked C++ sources (every one outside the build folders, in a tree that
+# is no git checkout), formatted by .clang-format: `make format` rewrites them in
+# place, `make format-check` lists those that differ and fails.
+FORMAT_FILES ?= $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || \
+	find . \( -path ./build -o -path './build-*' -o -path ./.git \) -prune -o \
+	\( -name '*.cpp' -o -name '*.h' \) -print | sort)
 
 format:
 	@tools/checks/format.sh --fix $(FORMAT_FILES)
