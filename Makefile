@@ -1,10 +1,12 @@
 # A thin layer over CMake: `make play`, `make test`.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+CLANG_BUILD ?= build-clang
+CLANG_CXX ?= clang++
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build play play-palm play-levels test test-plain test-asan bench clean fuzz install package
+.PHONY: all build play play-palm play-levels test test-plain test-asan test-clang format format-check bench clean fuzz install package
 
 all: build
 
@@ -37,8 +39,9 @@ install: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
-# Every test, in a plain build and again under the sanitizers.
-test: test-plain test-asan
+# Every test, in a plain build, again under the sanitizers and again built by
+# clang (which warns where GCC does not); then the format check.
+test: test-plain test-asan test-clang format-check
 
 test-plain: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -47,6 +50,24 @@ test-asan:
 	cmake -S . -B $(ASAN_BUILD) -DGLOZ_WERROR=ON -DGLOZ_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+test-clang:
+	cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=$(CLANG_CXX) -DGLOZ_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
+	ctest --test-dir $(CLANG_BUILD) --output-on-failure -j $(JOBS)
+
+# The tracked C++ sources (every one outside the build folders, in a tree that
+# is no git checkout), formatted by .clang-format: `make format` rewrites them in
+# place, `make format-check` lists those that differ and fails.
+FORMAT_FILES ?= $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || \
+	find . \( -path ./build -o -path './build-*' -o -path ./.git \) -prune -o \
+	\( -name '*.cpp' -o -name '*.h' \) -print | sort)
+
+format:
+	@tools/checks/format.sh --fix $(FORMAT_FILES)
+
+format-check:
+	@tools/checks/format.sh $(FORMAT_FILES)
 
 # Benchmarks in a release build of their own: figures, never a failure.
 BENCH_BUILD ?= build-bench
@@ -61,7 +82,7 @@ bench:
 	bench/cpuWait.sh $(BENCH_BUILD)/gloz4-pc $(BENCH_BUILD)/bench/spinWait $(BENCH_LEVEL) $(BENCH_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD)
 
 # libFuzzer targets (clang), each run FUZZ_SECONDS seconds on its seeds from
 # tests/fuzz/corpus (the level targets on the shipped levels too); what they

@@ -15,7 +15,7 @@ constexpr uint8_t marker = build::palmtop ? 2 : 1;
 // Code page 437 codes of the tiles the fixtures use.
 constexpr uint8_t cEmpty = 32, cWall = 219, cPlayer = 2, cLadder = 124, cDirt = 176,
                   cWire = 223, cExit = 21, cArrowR = 16, cArrowL = 17, cArrowU = 30,
-                  cArrowD = 31, cRoller = 9, cZapper = 15, cDiamond = 4, cMoney = 36,
+                  cArrowD = 31, cRoller = 9, cZapper = 15, cMoney = 36,
                   cHeart = 3, cRope = 126;
 
 using Rows = std::vector<std::string>;
