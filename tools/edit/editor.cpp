@@ -200,11 +200,11 @@ bool stageCopy(const std::string& dir, const std::string& name) {
 }
 
 // Keeps a key script as the level's proof, in proofs/ beside the level.
-void keepProof(const std::string& script) {
+void keepProof(const std::string& lead, const std::string& script) {
     const fs::path level(ed.path);
     const fs::path proofs = (level.has_parent_path() ? level.parent_path() : fs::path(".")) / "proofs";
     const std::string file = (proofs / (level.stem().string() + ".keys")).string();
-    if (!ask("Keep the keys as " + file + "?")) return;
+    if (!ask(lead + " Keep the keys as " + file + "?")) return;
     std::error_code ec;
     fs::create_directory(proofs, ec);
     std::string error;
@@ -242,7 +242,7 @@ void testRun() {
         } else if (scriptWins(dir, name, keys)) {
             std::string script = readWhole(keys);
             script = "# " + fs::path(ed.path).stem().string() + ": a test run in gloz4-edit that won\n" + script;
-            keepProof(script);
+            keepProof("A win!", script);
         } else {
             say("Test run over, without a win.");
         }
@@ -271,9 +271,7 @@ void solve() {
             say("No win: not found within the limit.");
         } else {
             const int frames = std::atoi(r.output.c_str() + endAt + 5) - 2;
-            say("A win in " + std::to_string(frames) + " frames.");
-            draw();
-            keepProof(r.output);
+            keepProof("A win in " + std::to_string(frames) + (frames == 1 ? " frame." : " frames."), r.output);
         }
     }
     edit::removeTree(dir);
