@@ -144,6 +144,8 @@ bool saveFile(const std::string& path, std::string_view bytes, std::string& erro
         if (fd < 0 && (errno != EEXIST || n == 99))
             return fail("cannot create a temporary file in " + dir.string(), errno);
     }
+    // Messages name the temporary file as it stands in the folder.
+    const std::string tempName = fs::path(temp).filename().string();
     auto abandon = [&](const std::string& what) {
         const int err = errno;
         close(fd);
@@ -155,16 +157,16 @@ bool saveFile(const std::string& path, std::string_view bytes, std::string& erro
         if (k < 0 && errno == EINTR) continue;
         if (k <= 0) {
             if (k == 0) errno = EIO;
-            return abandon("cannot write " + temp);
+            return abandon("cannot write " + tempName);
         }
         done += static_cast<size_t>(k);
     }
-    if (fchmod(fd, mode) != 0) return abandon("cannot set the permissions of " + temp);
-    if (fsync(fd) != 0) return abandon("cannot write " + temp);
+    if (fchmod(fd, mode) != 0) return abandon("cannot set the permissions of " + tempName);
+    if (fsync(fd) != 0) return abandon("cannot write " + tempName);
     if (close(fd) != 0) {
         const int err = errno;
         unlink(temp.c_str());
-        return fail("cannot write " + temp, err);
+        return fail("cannot write " + tempName, err);
     }
     if (rename(temp.c_str(), path.c_str()) != 0) {
         const int err = errno;

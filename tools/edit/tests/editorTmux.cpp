@@ -275,6 +275,44 @@ TEST(RecordTmux, RecordedGamePlaysBackToTheSameScreen) {
     EXPECT_NE(shown[22].find("Lives: 03"), std::string::npos) << "the life given up shows";
 }
 
+// The shipped set from the menu: two games, the menu between them. The runner's
+// clock stands still in the menu, so the second game's keys still meet the
+// frames they met. Both runs start without a gloz.cfg.
+TEST(RecordTmux, MenuAndTwoGamesPlayBackToTheSameScreen) {
+    NEED_TMUX();
+    TempDir recordDir;
+    TempDir replayDir;
+    for (const TempDir* d : {&recordDir, &replayDir}) {
+        for (const auto& entry : fs::directory_iterator(shippedDir))
+            if (entry.path().extension() == ".glz" || entry.path().filename() == "gloz.dat")
+                fs::copy_file(entry.path(), d->path / entry.path().filename());
+    }
+    Pane pane(recordDir.path, "GLOZ_RECORD=run.keys " + quote(GLOZ_GAME_PC), true);
+    ASSERT_TRUE(pane.waitShows("Press SPACE to play!"));
+    const char* const steps[] = {"l", "", "Space", "", "Right", "Right", "Up", "K", "", "", "",
+                                 "",  "", "",      "", "Left",  "",      "Escape", "", "", "l",
+                                 "",  "Space", "", "Right", "Space", "Left", "", "", "Escape", "", ""};
+    for (const char* k : steps) {
+        if (*k) pane.keys(k);
+        usleep(350'000);
+    }
+    ASSERT_TRUE(pane.waitShows("L - Level: Arrows")) << "the second game was on the third level";
+    const std::vector<std::string> shown = pane.screen();
+    const std::string script = readFile(recordDir.path / "run.keys");
+    EXPECT_NE(script.find("menu Space\n"), std::string::npos) << script;
+    std::ofstream(replayDir.path / "run.keys") << script;
+
+    const std::string out = run("cd " + quote(replayDir.path.string()) + " && " + quote(GLOZ_DEMO_PC) + " run.keys");
+    std::istringstream in(out);
+    std::string line;
+    std::getline(in, line);
+    ASSERT_EQ(line, "screen 40x25") << out;
+    for (int y = 0; y < 25; ++y) {
+        std::getline(in, line);
+        EXPECT_EQ(line, shown[static_cast<size_t>(y)]) << "row " << y + 1;
+    }
+}
+
 TEST(RecordTmux, AScriptThatCannotBeWrittenIsRefusedBeforeTheTerminalIsTaken) {
     NEED_TMUX();
     TempDir dir;
