@@ -1,5 +1,6 @@
 // gloz4-edit FILE: the level in the game's own colours, a tile a key, the level
 // checker's word after every change, a test run in the game, and the solver.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -108,6 +109,14 @@ void draw() {
     const edit::Grid& g = ed.history.grid();
     for (int y = 0; y < mapRows; ++y)
         for (int x = 0; x < mapCols; ++x) putBlock(static_cast<int16_t>(x), static_cast<int16_t>(y), g.cell[y][x]);
+    // The cell of the problem shown, in the colours of its message.
+    if (const levelTool::Problem* pr = problemToShow()) {
+        const int x = std::min(pr->column, mapCols) - 1;
+        const int y = std::min(pr->line, mapRows) - 1;
+        platform::textattr(problemAttr);
+        platform::gotoxy(x + 1, y + 1);
+        platform::putch(g.cell[y][x]);
+    }
     // The palette: each tile's key, then the tile in its colours.
     for (int i = 0; i < edit::numPaletteTiles; ++i) {
         const edit::TileInfo& t = edit::paletteTiles[i];
