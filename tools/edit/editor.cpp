@@ -213,7 +213,10 @@ void keepProof(const std::string& lead, const std::string& script) {
     const fs::path level(ed.path);
     const fs::path proofs = (level.has_parent_path() ? level.parent_path() : fs::path(".")) / "proofs";
     const std::string file = (proofs / (level.stem().string() + ".keys")).string();
-    if (!ask(lead + " Keep the keys as " + file + "?")) return;
+    if (!ask(lead + " Keep the keys as " + file + "?")) {
+        say(lead);
+        return;
+    }
     std::error_code ec;
     fs::create_directory(proofs, ec);
     std::string error;
@@ -253,7 +256,7 @@ void testRun() {
             script = "# " + fs::path(ed.path).stem().string() + ": a test run in gloz4-edit that won\n" + script;
             keepProof("A win!", script);
         } else {
-            say("Test run over, without a win.");
+            say("Test run over: no win to keep.");
         }
     }
     edit::removeTree(dir);

@@ -55,6 +55,8 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
             const int null = open("/dev/null", O_WRONLY);
             if (null >= 0) dup2(null, 2);
         }
+        // What we ignore stays ignored across exec; the program gets the usual.
+        std::signal(SIGXFSZ, SIG_DFL);
         for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
         if (chdir(dir.c_str()) != 0) _exit(127);
         execv(program.c_str(), argv.data());

@@ -365,7 +365,7 @@ TEST(EditorTmux, TestRunWithoutAWinOffersNothing) {
     pane.keys("Right");
     usleep(300'000);
     pane.keys("Escape");
-    ASSERT_TRUE(pane.waitSays("Test run over, without a win."));
+    ASSERT_TRUE(pane.waitSays("Test run over: no win to keep."));
     EXPECT_FALSE(fs::exists(dir.path / "proofs"));
     quitClean(pane);
 }
@@ -386,6 +386,7 @@ TEST(EditorTmux, SolverTellsTheLengthOfAWinOrThatNoneWasFound) {
         if (!c.walledOff) {
             ASSERT_TRUE(pane.waitSays("Keep the keys as ./proofs/step.keys?"));
             pane.keys("n");
+            ASSERT_TRUE(waitFor([&] { return pane.message() == c.says; })) << pane.message();
         }
         quitClean(pane);
         EXPECT_FALSE(fs::exists(dir.path / "proofs"));
