@@ -69,6 +69,14 @@ public:
     bool waitSays(const std::string& text, int ms = 8000) const {
         return waitFor([&] { return message().find(text) != std::string::npos; }, ms);
     }
+    // The screen with its colours, as tmux gives them.
+    std::vector<std::string> colouredScreen() const {
+        std::vector<std::string> rows;
+        std::istringstream in(run(tmux() + " capture-pane -p -e -t " + name_));
+        for (std::string line; std::getline(in, line);) rows.push_back(line);
+        rows.resize(25);
+        return rows;
+    }
     void keys(const std::string& k) const { run(tmux() + " send-keys -t " + name_ + " " + k); }
     bool finished() const { return fs::exists(dir_ / "rc"); }
     int exitStatus() const {
@@ -162,6 +170,39 @@ TEST(EditorTmux, PlacingATileUndoingAndSavingLeavesTheFileByteForByte) {
     pane.keys("y");
     EXPECT_EQ(pane.exitStatus(), 0);
     EXPECT_EQ(readFile(dir.path / "first.glz"), readFile(original)) << "quitting saved nothing";
+}
+
+// The editor draws the map with the game's own cell writer and colour tables:
+// its rows look, colours and all, as the game's own screen of the same level.
+TEST(EditorTmux, MapLooksAsTheGameShowsIt) {
+    NEED_TMUX();
+    TempDir dir;
+    std::vector<std::string> rows{walls()};
+    rows.push_back(room(std::string(35, ' ') + "█¥█"));
+    rows.push_back(room(std::string(35, ' ') + "███"));
+    // Every tile with a role, on shelves: nothing here moves by itself.
+    for (const char* shelf : {"♥♦$§|~►◄▲▼↨░▀■♫☼▒▓", "░░░░░░░░░░░░░░░░░░"}) {
+        rows.push_back(room(std::string("  ") + shelf + std::string(18, ' ')));
+    }
+    while (rows.size() < 18) rows.push_back(room(std::string(38, ' ')));
+    rows.push_back(room("   ☺" + std::string(34, ' ')));
+    rows.push_back(walls());
+    writeLevel(dir.path / "shelf.glz", rows);
+
+    Pane editor(dir.path, editCommand("shelf.glz"));
+    ASSERT_TRUE(editorReady(editor));
+    ASSERT_EQ(editor.row(24), "No problems.");
+    TempDir gameDir;
+    fs::copy_file(dir.path / "shelf.glz", gameDir.path / "shelf.glz");
+    Pane game(gameDir.path, quote(GLOZ_GAME_PC) + " shelf.glz");
+    ASSERT_TRUE(game.waitShows("Gloz 4.0g Beta"));
+    const auto mine = editor.colouredScreen();
+    const auto theirs = game.colouredScreen();
+    // Row 2 holds the maker (a roller there in the game), row 19 the start.
+    for (int y : {1, 3, 4, 5, 6, 10, 18, 20}) EXPECT_EQ(mine[y - 1], theirs[y - 1]) << "row " << y;
+    EXPECT_NE(mine[3].find("\x1b["), std::string::npos) << "drawn in colour";
+    game.keys("Escape");
+    quitClean(editor);
 }
 
 // A level made from nothing passes the level tool's check exactly when the
