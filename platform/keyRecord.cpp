@@ -63,8 +63,42 @@ void deliver(uint8_t byte) {
     if (routedTo) routedTo(byte);
 }
 
-// At the end, the bytes still unstamped and the tick the run stopped before.
-void finish() {
+// Opens the script before anything else runs, so that a path that cannot be
+// written is said plainly, before the terminal is taken.
+bool start() {
+    const char* path = std::getenv("GLOZ_RECORD");
+    if (!path || !*path) return false;
+    if (!keyRecord::recordTo(path)) {
+        std::fprintf(stderr, "GLOZ_RECORD: cannot write %s: %s\n", path, std::strerror(errno));
+        std::exit(1);
+    }
+    std::atexit(keyRecord::stop);
+    return true;
+}
+
+[[maybe_unused]] const bool started = start();
+
+}  // namespace
+
+namespace keyRecord {
+
+bool recording() { return file != nullptr; }
+
+bool recordTo(const char* path) {
+    stop();
+    file = std::fopen(path, "w");
+    if (!file) return false;
+    routedTo = nullptr;
+    virtualPit = 0;
+    lastReal = -1;
+    menuWaited = false;
+    delayPit = 0;
+    pendingCount = 0;
+    writeLine("# keys recorded by GLOZ_RECORD: tick key down|up, menu key, end tick\n");
+    return true;
+}
+
+void stop() {
     if (!file) return;
     const int32_t end = virtualTick() + 1;
     stampPending(end);
@@ -74,29 +108,6 @@ void finish() {
     std::fclose(file);
     file = nullptr;
 }
-
-// Opens the script before anything else runs, so that a path that cannot be
-// written is said plainly, before the terminal is taken.
-bool start() {
-    const char* path = std::getenv("GLOZ_RECORD");
-    if (!path || !*path) return false;
-    file = std::fopen(path, "w");
-    if (!file) {
-        std::fprintf(stderr, "GLOZ_RECORD: cannot write %s: %s\n", path, std::strerror(errno));
-        std::exit(1);
-    }
-    writeLine("# keys recorded by GLOZ_RECORD: tick key down|up, menu key, end tick\n");
-    std::atexit(finish);
-    return true;
-}
-
-const bool started = start();
-
-}  // namespace
-
-namespace keyRecord {
-
-bool recording() { return started && file; }
 
 platform::KeyHandler route(platform::KeyHandler handler) {
     if (!file || !handler) return handler;

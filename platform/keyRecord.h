@@ -28,6 +28,11 @@ namespace keyRecord {
 
 // Whether this run records.
 bool recording();
+// Starts a script at path (GLOZ_RECORD does this before main); false when it
+// cannot be written, errno saying why.
+bool recordTo(const char* path);
+// Stamps what is left, writes the end line and closes the script (at exit).
+void stop();
 
 platform::KeyHandler route(platform::KeyHandler handler);
 platform::KeyHandler target(platform::KeyHandler routed);
