@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -348,6 +349,21 @@ bool handleKey(int k) {
     return true;
 }
 
+bool quitChosen = false;
+
+// At any other way out (Ctrl-C, a terminal gone too small) unsaved changes go
+// to a file beside the level instead of being lost. Runs after the terminal is
+// given back, so that its line is seen.
+void keepUnsavedAtExit() {
+    if (quitChosen || !modified()) return;
+    const std::string rescue = ed.path + ".unsaved";
+    std::string error;
+    if (edit::saveFile(rescue, currentBytes(), error))
+        std::fprintf(stderr, "gloz4-edit: unsaved changes kept in %s\n", rescue.c_str());
+    else
+        std::fprintf(stderr, "gloz4-edit: unsaved changes lost: %s\n", error.c_str());
+}
+
 const char* const usageText =
     "usage: gloz4-edit FILE\n"
     "  edits the level FILE (a new one if it does not exist) in the terminal\n";
@@ -378,6 +394,7 @@ int main(int argc, char** argv) {
     // A save that hits the file size limit fails with a message, not a signal.
     std::signal(SIGXFSZ, SIG_IGN);
 
+    std::atexit(keepUnsavedAtExit);
     platform::textmode(platform::textModeC40);
     initColor();
     recheck();
@@ -387,6 +404,7 @@ int main(int argc, char** argv) {
         draw();
         if (!handleKey(platform::getch())) break;
     }
+    quitChosen = true;
     platform::setCursorType(platform::cursorNormal);
     platform::textattr(textAttr);
     platform::textmode(platform::textModeC80);

@@ -272,6 +272,23 @@ TEST(EditorTmux, FailedSaveKeepsTheOldFileAndSaysWhy) {
     EXPECT_EQ(pane.exitStatus(), 0);
 }
 
+TEST(EditorTmux, CtrlCKeepsUnsavedChangesBesideTheLevel) {
+    NEED_TMUX();
+    TempDir dir;
+    fs::copy_file(shippedDir / "first.glz", dir.path / "first.glz");
+    Pane pane(dir.path, editCommand("first.glz"));
+    ASSERT_TRUE(editorReady(pane));
+    pane.keys("Down Right d");
+    ASSERT_TRUE(pane.waitShows("3:3 ♦ diamond"));
+    pane.keys("C-c");
+    EXPECT_EQ(pane.exitStatus(), 130);
+    EXPECT_EQ(readFile(dir.path / "err"), "gloz4-edit: unsaved changes kept in first.glz.unsaved\n");
+    EXPECT_EQ(readFile(dir.path / "first.glz"), readFile(shippedDir / "first.glz"));
+    std::string expected = readFile(shippedDir / "first.glz");
+    expected[2 * 42 + 2] = '\x04';
+    EXPECT_EQ(readFile(dir.path / "first.glz.unsaved"), expected);
+}
+
 // A real game in tmux, recorded, then played by the demo runner: the screen the
 // runner ends on is the one the terminal was left showing.
 TEST(RecordTmux, RecordedGamePlaysBackToTheSameScreen) {
