@@ -214,11 +214,13 @@ void keepProof(const std::string& lead, const std::string& script) {
     const fs::path level(ed.path);
     const fs::path proofs = (level.has_parent_path() ? level.parent_path() : fs::path(".")) / "proofs";
     const std::string file = (proofs / (level.stem().string() + ".keys")).string();
-    if (!ask(lead + " Keep the keys as " + file + "?")) {
+    std::error_code ec;
+    const std::string question = fs::exists(file, ec) ? " Replace " + file + " with these keys?"
+                                                      : " Keep the keys as " + file + "?";
+    if (!ask(lead + question)) {
         say(lead);
         return;
     }
-    std::error_code ec;
     fs::create_directory(proofs, ec);
     std::string error;
     if (edit::saveFile(file, script, error))

@@ -405,6 +405,13 @@ TEST(EditorTmux, TestRunThatWinsKeepsItsKeysAsAProof) {
     pane.keys("y");
     ASSERT_TRUE(pane.waitSays("Kept ./proofs/step.keys."));
     EXPECT_TRUE(pane.shows("No problems.") || pane.row(1).find("█") == 0) << "the editor is back";
+    // A second win offers to replace the proof.
+    pane.keys("t");
+    ASSERT_TRUE(pane.waitShows("Gloz 4.0g Beta"));
+    pane.keys("Right");
+    ASSERT_TRUE(pane.waitSays("A win! Replace ./proofs/step.keys with these keys? (y/n)")) << pane.message();
+    pane.keys("n");
+    ASSERT_TRUE(waitFor([&] { return pane.message() == "A win!"; })) << pane.message();
     const std::string proof = readFile(dir.path / "proofs" / "step.keys");
     EXPECT_NE(proof.find(" Right down\n"), std::string::npos) << proof;
     const std::string out = run("cd " + quote(dir.path.string()) + " && " + quote(GLOZ_DEMO_PC) + " step.glz proofs/step.keys");
