@@ -278,7 +278,7 @@ void solve() {
         draw();
         platform::clockTicks();  // shows the screen
         const edit::RunResult r =
-            edit::runProgram(edit::programBeside("gloz4-solve"), {name}, dir, {}, true, solveSeconds);
+            edit::runProgram(edit::programBeside("gloz4-solve", "tools/solver/gloz4-solve"), {name}, dir, {}, true, solveSeconds);
         const size_t endAt = r.output.rfind("\nend ");
         if (!r.started) {
             say(r.error, problemAttr);

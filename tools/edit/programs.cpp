@@ -15,11 +15,16 @@
 
 namespace edit {
 
-std::string programBeside(const std::string& name) {
+std::string programBeside(const std::string& name, const std::string& inBuildTree) {
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return "";
-    return (self.parent_path() / name).string();
+    const std::filesystem::path beside = self.parent_path() / name;
+    if (!inBuildTree.empty() && access(beside.c_str(), X_OK) != 0) {
+        const std::filesystem::path built = self.parent_path() / inBuildTree;
+        if (access(built.c_str(), X_OK) == 0) return built.string();
+    }
+    return beside.string();
 }
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,

@@ -6,8 +6,10 @@
 
 namespace edit {
 
-// The program beside the editor's own file; empty when it cannot be told.
-std::string programBeside(const std::string& name);
+// The program beside the editor's own file; empty when it cannot be told. A
+// program that the build tree keeps in a folder of its own is looked for there
+// too (inBuildTree, relative to the editor's folder), when it is not beside.
+std::string programBeside(const std::string& name, const std::string& inBuildTree = "");
 
 struct RunResult {
     bool started = false;  // false: error says why
