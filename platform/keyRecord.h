@@ -1,15 +1,17 @@
 // GLOZ_RECORD=PATH: the keys a run delivered, written as a key script that the
 // demo runner plays back to the same screen.
 //
-// A machine makes four calls, each at the one place where it does the thing:
+// A machine wires it in at four places, one line each:
 //
-//   setKeyHandler(h):  handler = keyRecord::route(h);   (every byte to the handler
-//   getKeyHandler():   return keyRecord::target(handler);  then passes through us)
+//   the hooked handler, in setKeyHandler(h) and getKeyHandler():
+//       handler = keyRecord::route(h);   return keyRecord::target(handler);
+//     so that every byte the machine gives the handler passes through us, from
+//     wherever in the machine it comes;
 //   queueing a character for getch():  keyRecord::menuChar(c);
 //   clockTicks(), with the value it is about to return:  keyRecord::clockRead(t);
 //   delay(ms), on entry:  keyRecord::delayed(ms);
 //
-// Without GLOZ_RECORD every call costs a test and route() hands back h itself.
+// Without GLOZ_RECORD each costs a test, and route() hands back h itself.
 //
 // The demo runner's clock stands still while the menu waits and moves by exactly
 // the asked time in a delay, where the real one runs on; so the script's ticks are
