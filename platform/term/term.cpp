@@ -33,6 +33,7 @@
 #include <unistd.h>
 
 #include "platform/cp437.h"
+#include "platform/keyRecord.h"
 #include "platform/platform.h"
 #include "platform/term/consoleKeys.h"
 #include "platform/term/keyDecoder.h"
@@ -466,6 +467,7 @@ int64_t usOfTick(int64_t tick) { return startUs + (tick * 65'536'000'000 + 11931
 void queueChar(uint8_t c) {
     if (charCount == sizeof charQueue) return;
     charQueue[(charHead + charCount) % sizeof charQueue] = c;
+    keyRecord::menuChar(c);
     ++charCount;
 }
 
@@ -646,10 +648,10 @@ int screenColumns() { return wanted.cols(); }
 int wherex() { return wanted.cursorX() + 1; }
 int wherey() { return wanted.cursorY() + 1; }
 
-KeyHandler getKeyHandler() { return handler; }
+KeyHandler getKeyHandler() { return keyRecord::target(handler); }
 
 void setKeyHandler(KeyHandler h) {
-    handler = h;
+    handler = keyRecord::route(h);
     linger.clear();
 }
 
@@ -677,7 +679,9 @@ int getch() {
 int32_t clockTicks() {
     flush();
     pump();
-    return static_cast<int32_t>(ticksAt(monotonicUs()));
+    const auto t = static_cast<int32_t>(ticksAt(monotonicUs()));
+    keyRecord::clockRead(t);
+    return t;
 }
 
 void idle() {
@@ -691,6 +695,7 @@ void idle() {
 }
 
 void delay(unsigned ms) {
+    keyRecord::delayed(ms);
     flush();
     const int64_t until = monotonicUs() + static_cast<int64_t>(ms) * 1000;
     while (monotonicUs() < until) {

@@ -1,0 +1,414 @@
+// gloz4-edit FILE: the level in the game's own colours, a tile a key, the level
+// checker's word after every change, a test run in the game, and the solver.
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "game/state.h"
+#include "platform/cp437.h"
+#include "platform/platform.h"
+#include "tools/edit/editLevel.h"
+#include "tools/edit/programs.h"
+#include "tools/level/levelCheck.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int paletteRow = 21;  // screen rows, 1-based
+constexpr int infoRow = 23;
+constexpr int checkRow = 24;
+constexpr int screenCols = 40;
+constexpr int solveSeconds = 30;
+
+constexpr int keyTab = 9;
+constexpr int keyEsc = 27;
+constexpr int keyCtrlQ = 17;
+constexpr int keyCtrlS = 19;
+constexpr uint8_t scanKeyUp = 72, scanKeyDown = 80, scanKeyLeft = 75, scanKeyRight = 77;
+constexpr uint8_t scanHome = 71, scanEnd = 79, scanPageUp = 73, scanPageDown = 81;
+
+constexpr uint8_t textAttr = 7;
+constexpr uint8_t problemAttr = 0x4F;  // white on red
+constexpr uint8_t noteAttr = 0x1F;     // white on blue
+
+struct Editor {
+    std::string path;
+    std::string savedBytes;  // what the file holds, as far as we know
+    edit::History history{edit::newGrid()};
+    std::vector<levelTool::Problem> problems;
+    int cx = 1;
+    int cy = 1;
+    size_t shownProblem = 0;
+    std::string note;  // a message for the next screen only
+    uint8_t noteColour = noteAttr;
+};
+
+Editor ed;
+
+std::string currentBytes() { return edit::bytesOfGrid(ed.history.grid()); }
+bool modified() { return currentBytes() != ed.savedBytes; }
+
+void recheck() {
+    ed.problems = levelTool::checkLevel(currentBytes());
+    if (ed.shownProblem >= ed.problems.size()) ed.shownProblem = 0;
+}
+
+// Text at a row, cut at the screen's edge, the rest of the row blank.
+void textAt(int row, const std::string& text, uint8_t attr) {
+    platform::textattr(attr);
+    platform::gotoxy(1, row);
+    // The last cell of the screen stays unwritten: a PC console scrolls there.
+    const int width = row == 25 ? screenCols - 1 : screenCols;
+    int col = 0;
+    for (size_t i = 0; i < text.size() && col < width; ++i, ++col) platform::putch(static_cast<uint8_t>(text[i]));
+    if (col < screenCols) platform::clreol();
+}
+
+// Text over several rows, broken at blanks where it can be.
+void wrappedText(int firstRow, int rows, const std::string& text, uint8_t attr) {
+    size_t pos = 0;
+    for (int r = 0; r < rows; ++r) {
+        std::string part = text.substr(pos, screenCols);
+        if (pos + part.size() < text.size()) {
+            const size_t blank = part.rfind(' ');
+            if (blank != std::string::npos && blank > 0) part.resize(blank + 1);
+        }
+        pos += part.size();
+        textAt(firstRow + r, part, attr);
+    }
+}
+
+std::string describeCell(uint8_t code) {
+    const edit::TileInfo* t = edit::tileOfCode(code);
+    char head[32];
+    std::snprintf(head, sizeof head, "%d:%d ", ed.cy + 1, ed.cx + 1);
+    std::string s = head;
+    s += static_cast<char>(code == 0 ? ' ' : code);
+    s += ' ';
+    if (t) return s + t->name + ": " + t->role;
+    return s + "code " + std::to_string(code) + ": solid";
+}
+
+// The problem to show: one at the cursor first, else the one Tab went to.
+const levelTool::Problem* problemToShow() {
+    for (const auto& pr : ed.problems)
+        if (pr.line == ed.cy + 1 && pr.column == ed.cx + 1) return &pr;
+    return ed.problems.empty() ? nullptr : &ed.problems[ed.shownProblem];
+}
+
+void draw() {
+    platform::setCursorType(platform::cursorHidden);
+    const edit::Grid& g = ed.history.grid();
+    for (int y = 0; y < mapRows; ++y)
+        for (int x = 0; x < mapCols; ++x) putBlock(static_cast<int16_t>(x), static_cast<int16_t>(y), g.cell[y][x]);
+    // The cell of the problem shown, in the colours of its message.
+    if (const levelTool::Problem* pr = problemToShow()) {
+        const int x = std::min(pr->column, mapCols) - 1;
+        const int y = std::min(pr->line, mapRows) - 1;
+        platform::textattr(problemAttr);
+        platform::gotoxy(x + 1, y + 1);
+        platform::putch(g.cell[y][x]);
+    }
+    // The palette: each tile's key, then the tile in its colours.
+    for (int i = 0; i < edit::numPaletteTiles; ++i) {
+        const edit::TileInfo& t = edit::paletteTiles[i];
+        const int row = paletteRow + i / 13;
+        const int col = 1 + (i % 13) * 3;
+        platform::textattr(textAttr);
+        platform::gotoxy(col, row);
+        platform::putch(static_cast<uint8_t>(t.key));
+        putBlock(static_cast<int16_t>(col), static_cast<int16_t>(row - 1), t.code);
+        platform::textattr(textAttr);
+        platform::putch(' ');
+    }
+    platform::textattr(textAttr);
+    platform::gotoxy(1 + (edit::numPaletteTiles % 13) * 3, paletteRow + 1);
+    platform::clreol();
+
+    if (!ed.note.empty()) {
+        wrappedText(infoRow, 3, ed.note, ed.noteColour);
+        ed.note.clear();
+    } else {
+        textAt(infoRow, describeCell(g.cell[ed.cy][ed.cx]), textAttr);
+        if (const levelTool::Problem* pr = problemToShow()) {
+            char head[48];
+            std::snprintf(head, sizeof head, "%d:%d (%zu of %zu) ", pr->line, pr->column,
+                          static_cast<size_t>(pr - ed.problems.data()) + 1, ed.problems.size());
+            wrappedText(checkRow, 2, head + pr->message, problemAttr);
+        } else {
+            textAt(checkRow, "No problems.", textAttr);
+            textAt(checkRow + 1, "", textAttr);
+        }
+    }
+    platform::textattr(textAttr);
+    platform::gotoxy(ed.cx + 1, ed.cy + 1);
+    platform::setCursorType(platform::cursorNormal);
+}
+
+// A question on the message rows; true for y.
+bool ask(const std::string& question) {
+    ed.note = question + " (y/n)";
+    ed.noteColour = noteAttr;
+    draw();
+    for (;;) {
+        const int k = platform::getch();
+        if (k == 'y' || k == 'Y') return true;
+        if (k == 'n' || k == 'N' || k == keyEsc) return false;
+        if (k == 0) platform::getch();
+    }
+}
+
+void say(const std::string& text, uint8_t colour = noteAttr) {
+    ed.note = text;
+    ed.noteColour = colour;
+}
+
+void save() {
+    const std::string bytes = currentBytes();
+    std::string error;
+    if (edit::saveFile(ed.path, bytes, error)) {
+        ed.savedBytes = bytes;
+        say("Saved " + ed.path + ".");
+    } else {
+        say("Not saved: " + error, problemAttr);
+    }
+}
+
+std::string readWhole(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The level's name for the game: its file name, or a stand-in that fits.
+std::string runName() {
+    std::string name = fs::path(ed.path).filename().string();
+    if (name.empty() || name.size() + 1 > static_cast<size_t>(levelNameSize) - 8) name = "level.glz";
+    return name;
+}
+
+// A copy of the level in a folder of its own, with the author's options.
+bool stageCopy(const std::string& dir, const std::string& name) {
+    std::string error;
+    if (!edit::saveFile(dir + "/" + name, currentBytes(), error)) {
+        say("Cannot make a copy to play: " + error, problemAttr);
+        return false;
+    }
+    std::error_code ec;
+    if (fs::is_regular_file("gloz.cfg", ec)) fs::copy_file("gloz.cfg", dir + "/gloz.cfg", ec);
+    return true;
+}
+
+// Keeps a key script as the level's proof, in proofs/ beside the level.
+void keepProof(const std::string& lead, const std::string& script) {
+    const fs::path level(ed.path);
+    const fs::path proofs = (level.has_parent_path() ? level.parent_path() : fs::path(".")) / "proofs";
+    const std::string file = (proofs / (level.stem().string() + ".keys")).string();
+    std::error_code ec;
+    const std::string question = fs::exists(file, ec) ? " Replace " + file + " with these keys?"
+                                                      : " Keep the keys as " + file + "?";
+    if (!ask(lead + question)) {
+        say(lead);
+        return;
+    }
+    fs::create_directory(proofs, ec);
+    std::string error;
+    if (edit::saveFile(file, script, error))
+        say("Kept " + file + ".");
+    else
+        say("Not kept: " + error, problemAttr);
+}
+
+// Whether a key script, played by the demo runner, takes the level's exit: in a
+// folder without a level list the exit asks for a next level that is not there.
+bool scriptWins(const std::string& dir, const std::string& name, const std::string& keys) {
+    const edit::RunResult r = edit::runProgram(edit::programBeside("gloz4-pc-demo"), {name, keys}, dir, {}, true, 0);
+    return r.started && r.output.rfind("Can't load: [NOT_FOUND]\n", 0) == 0 &&
+           r.output.find("\nexit 1\n") != std::string::npos;
+}
+
+// T: the level played by gloz4-pc in this terminal, keys recorded, then back.
+void testRun() {
+    const std::string dir = edit::makeTempDir();
+    if (dir.empty()) {
+        say("Cannot make a folder to play in.", problemAttr);
+        return;
+    }
+    const std::string name = runName();
+    if (stageCopy(dir, name)) {
+        const std::string keys = dir + "/run.keys";
+        platform::setCursorType(platform::cursorNormal);
+        platform::textmode(platform::textModeC80);
+        const edit::RunResult r = edit::runProgram(edit::programBeside("gloz4-pc"), {name}, dir,
+                                                   {"GLOZ_RECORD=" + keys}, false, 0);
+        platform::textmode(platform::textModeC40);
+        if (!r.started || !r.error.empty()) {
+            say(r.error, problemAttr);
+        } else if (scriptWins(dir, name, keys)) {
+            std::string script = readWhole(keys);
+            script = "# " + fs::path(ed.path).stem().string() + ": a test run in gloz4-edit that won\n" + script;
+            keepProof("A win!", script);
+        } else {
+            say("Test run over: no win to keep.");
+        }
+    }
+    edit::removeTree(dir);
+}
+
+// The solver on the level as it stands, for a limited time.
+void solve() {
+    const std::string dir = edit::makeTempDir();
+    if (dir.empty()) {
+        say("Cannot make a folder to solve in.", problemAttr);
+        return;
+    }
+    const std::string name = runName();
+    if (stageCopy(dir, name)) {
+        say("Looking for a win, for up to " + std::to_string(solveSeconds) + " s...");
+        draw();
+        platform::clockTicks();  // shows the screen
+        const edit::RunResult r =
+            edit::runProgram(edit::programBeside("gloz4-solve", "tools/solver/gloz4-solve"), {name}, dir, {}, true, solveSeconds);
+        const size_t endAt = r.output.rfind("\nend ");
+        if (!r.started) {
+            say(r.error, problemAttr);
+        } else if (r.timedOut || r.exitCode != 0 || endAt == std::string::npos) {
+            say("No win: not found within the limit.");
+        } else {
+            const int frames = std::atoi(r.output.c_str() + endAt + 5) - 2;
+            keepProof("A win in " + std::to_string(frames) + (frames == 1 ? " frame." : " frames."), r.output);
+        }
+    }
+    edit::removeTree(dir);
+}
+
+void moveCursor(int dx, int dy) {
+    ed.cx = (ed.cx + dx + mapCols) % mapCols;
+    ed.cy = (ed.cy + dy + mapRows) % mapRows;
+}
+
+// One key of the editor; false when it is time to go.
+bool handleKey(int k) {
+    if (k == 0) {
+        switch (platform::getch()) {
+        case scanKeyUp: moveCursor(0, -1); break;
+        case scanKeyDown: moveCursor(0, 1); break;
+        case scanKeyLeft: moveCursor(-1, 0); break;
+        case scanKeyRight: moveCursor(1, 0); break;
+        case scanHome: ed.cx = 0; break;
+        case scanEnd: ed.cx = mapCols - 1; break;
+        case scanPageUp: ed.cy = 0; break;
+        case scanPageDown: ed.cy = mapRows - 1; break;
+        default: break;
+        }
+        return true;
+    }
+    if (k == keyEsc || k == keyCtrlQ) return modified() ? !ask("Unsaved changes. Quit without saving?") : false;
+    if (k == keyCtrlS) {
+        save();
+        return true;
+    }
+    if (k == keyTab && !ed.problems.empty()) {
+        if (problemToShow() == &ed.problems[ed.shownProblem]) ed.shownProblem = (ed.shownProblem + 1) % ed.problems.size();
+        const levelTool::Problem& pr = ed.problems[ed.shownProblem];
+        ed.cx = std::min(pr.column, mapCols) - 1;
+        ed.cy = std::min(pr.line, mapRows) - 1;
+        return true;
+    }
+    if (k == 'u' || k == 'y') {
+        const bool done = k == 'u' ? ed.history.undo() : ed.history.redo();
+        if (done) {
+            ed.cx = ed.history.lastX();
+            ed.cy = ed.history.lastY();
+            recheck();
+        } else {
+            say(k == 'u' ? "Nothing to undo." : "Nothing to redo.");
+        }
+        return true;
+    }
+    if (k == 't' || k == 'T') {
+        testRun();
+        return true;
+    }
+    if (k == '?') {
+        solve();
+        return true;
+    }
+    if (const edit::TileInfo* t = edit::tileOfKey(k)) {
+        if (ed.history.place(ed.cx, ed.cy, t->code)) recheck();
+        return true;
+    }
+    return true;
+}
+
+bool quitChosen = false;
+
+// At any other way out (Ctrl-C, a terminal gone too small) unsaved changes go
+// to a file beside the level instead of being lost. Runs after the terminal is
+// given back, so that its line is seen.
+void keepUnsavedAtExit() {
+    if (quitChosen || !modified()) return;
+    const std::string rescue = ed.path + ".unsaved";
+    std::string error;
+    if (edit::saveFile(rescue, currentBytes(), error))
+        std::fprintf(stderr, "gloz4-edit: unsaved changes kept in %s\n", rescue.c_str());
+    else
+        std::fprintf(stderr, "gloz4-edit: unsaved changes lost: %s\n", error.c_str());
+}
+
+const char* const usageText =
+    "usage: gloz4-edit FILE\n"
+    "  edits the level FILE (a new one if it does not exist) in the terminal\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 || argv[1][0] == '\0' || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        std::fputs(usageText, argc == 2 && argv[1][0] == '-' ? stdout : stderr);
+        return argc == 2 && argv[1][0] == '-' ? 0 : 2;
+    }
+    ed.path = argv[1];
+    std::error_code ec;
+    const bool exists = fs::exists(ed.path, ec);
+    bool isNew = false;
+    if (exists) {
+        std::ifstream in(ed.path, std::ios::binary);
+        if (!in || fs::is_directory(ed.path, ec)) {
+            std::fprintf(stderr, "gloz4-edit: cannot read %s: %s\n", ed.path.c_str(),
+                         fs::is_directory(ed.path, ec) ? "a folder" : std::strerror(errno));
+            return 1;
+        }
+        ed.savedBytes = readWhole(ed.path);
+        ed.history = edit::History(edit::gridOfBytes(ed.savedBytes));
+    } else {
+        isNew = true;
+    }
+    // A save that hits the file size limit fails with a message, not a signal.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    std::atexit(keepUnsavedAtExit);
+    platform::textmode(platform::textModeC40);
+    initColor();
+    recheck();
+    if (isNew) say("New level " + ed.path + ": not saved yet.");
+    else if (currentBytes() != ed.savedBytes) say("Not in the shipped form: Ctrl-S rewrites it so.");
+    for (;;) {
+        draw();
+        if (!handleKey(platform::getch())) break;
+    }
+    quitChosen = true;
+    platform::setCursorType(platform::cursorNormal);
+    platform::textattr(textAttr);
+    platform::textmode(platform::textModeC80);
+    return 0;
+}

@@ -1,0 +1,116 @@
+// Starting the game's programs from the editor.
+#include "tools/edit/programs.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace edit {
+
+std::string programBeside(const std::string& name, const std::string& inBuildTree) {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "";
+    const std::filesystem::path beside = self.parent_path() / name;
+    if (!inBuildTree.empty() && access(beside.c_str(), X_OK) != 0) {
+        const std::filesystem::path built = self.parent_path() / inBuildTree;
+        if (access(built.c_str(), X_OK) == 0) return built.string();
+    }
+    return beside.string();
+}
+
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& dir, const std::vector<std::string>& env, bool capture,
+                     int limitSeconds) {
+    RunResult r;
+    if (access(program.c_str(), X_OK) != 0) {
+        r.error = "cannot run " + program + ": " + std::strerror(errno);
+        return r;
+    }
+    int pipeFds[2] = {-1, -1};
+    if (capture && pipe2(pipeFds, O_CLOEXEC) != 0) {
+        r.error = std::string("cannot make a pipe: ") + std::strerror(errno);
+        return r;
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid < 0) {
+        r.error = std::string("cannot start a process: ") + std::strerror(errno);
+        if (capture) {
+            close(pipeFds[0]);
+            close(pipeFds[1]);
+        }
+        return r;
+    }
+    if (pid == 0) {
+        if (capture) {
+            dup2(pipeFds[1], 1);
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) dup2(null, 2);
+        }
+        // What we ignore stays ignored across exec; the program gets the usual.
+        std::signal(SIGXFSZ, SIG_DFL);
+        for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    r.started = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+    if (capture) {
+        close(pipeFds[1]);
+        char buf[4096];
+        for (;;) {
+            int wait = -1;
+            if (limitSeconds > 0) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+            }
+            pollfd p{pipeFds[0], POLLIN, 0};
+            const int n = poll(&p, 1, wait);
+            if (n < 0 && errno == EINTR) continue;
+            if (n == 0) {
+                r.timedOut = true;
+                kill(pid, SIGKILL);
+                break;
+            }
+            const ssize_t k = read(pipeFds[0], buf, sizeof buf);
+            if (k < 0 && errno == EINTR) continue;
+            if (k <= 0) break;
+            r.output.append(buf, static_cast<size_t>(k));
+        }
+        close(pipeFds[0]);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (WIFEXITED(status) && r.exitCode == 127) r.error = "cannot start " + program;
+    return r;
+}
+
+std::string makeTempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "gloz4-edit-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return "";
+    return tmpl;
+}
+
+void removeTree(const std::string& dir) {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+}
+
+}  // namespace edit

@@ -1,0 +1,461 @@
+// gloz4-edit and GLOZ_RECORD as an author meets them: real programs in the panes
+// of a private tmux server. tmux reports no key releases, so the game there runs
+// on the fallback keyboard.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/termFixtures_term.h"
+
+namespace {
+
+using namespace termtest;
+
+const fs::path shippedDir = fs::path(GLOZ_SOURCE_DIR) / "levels";
+
+bool haveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+#define NEED_TMUX() \
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed"
+
+// One pane of a private tmux server running command in dir; its exit status goes
+// to the file rc, and the pane stays. With keepScreen the terminal's alternate
+// screen is off, so that what a program showed last stays in the pane.
+class Pane {
+public:
+    Pane(const fs::path& dir, const std::string& command, bool keepScreen = false) : dir_(dir) {
+        static int counter = 0;
+        name_ = "gloz-edit-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+        const fs::path conf = dir / ".tmux.conf";
+        std::ofstream(conf) << (keepScreen ? "set-option -g alternate-screen off\n" : "");
+        conf_ = conf.string();
+        const std::string script = "cd " + quote(dir.string()) + " && ulimit -c 0; " + command +
+                                   " 2>err; echo $? >rc.tmp && mv rc.tmp rc; exec sleep 120";
+        run(tmux() + " new-session -d -s " + name_ + " -x 40 -y 25 " + quote(script));
+    }
+    ~Pane() { run(tmux() + " kill-server 2>/dev/null"); }
+
+    std::string tmux() const { return "tmux -L " + name_ + " -f " + quote(conf_); }
+    std::vector<std::string> screen() const {
+        std::vector<std::string> rows;
+        std::istringstream in(run(tmux() + " capture-pane -p -t " + name_));
+        for (std::string line; std::getline(in, line);) rows.push_back(line);
+        rows.resize(25);
+        return rows;
+    }
+    // Row y, 1-based as on the PC screen.
+    std::string row(int y) const { return screen()[static_cast<size_t>(y - 1)]; }
+    bool shows(const std::string& text) const {
+        for (const auto& r : screen())
+            if (r.find(text) != std::string::npos) return true;
+        return false;
+    }
+    bool waitShows(const std::string& text, int ms = 8000) const {
+        return waitFor([&] { return shows(text); }, ms);
+    }
+    // The message rows under the palette as one text; a message breaks at blanks.
+    std::string message() const {
+        const auto s = screen();
+        std::string m = s[22];
+        for (int y : {23, 24})
+            if (!s[static_cast<size_t>(y)].empty()) m += (m.empty() || m.back() == ' ' ? "" : " ") + s[static_cast<size_t>(y)];
+        return m;
+    }
+    bool waitSays(const std::string& text, int ms = 8000) const {
+        return waitFor([&] { return message().find(text) != std::string::npos; }, ms);
+    }
+    // The screen with its colours, as tmux gives them.
+    std::vector<std::string> colouredScreen() const {
+        std::vector<std::string> rows;
+        std::istringstream in(run(tmux() + " capture-pane -p -e -t " + name_));
+        for (std::string line; std::getline(in, line);) rows.push_back(line);
+        rows.resize(25);
+        return rows;
+    }
+    void keys(const std::string& k) const { run(tmux() + " send-keys -t " + name_ + " " + k); }
+    bool finished() const { return fs::exists(dir_ / "rc"); }
+    int exitStatus() const {
+        if (!waitFor([&] { return finished(); })) return -1;
+        return std::atoi(readFile(dir_ / "rc").c_str());
+    }
+
+private:
+    fs::path dir_;
+    std::string name_;
+    std::string conf_;
+};
+
+std::string editCommand(const std::string& file) { return quote(GLOZ_EDIT) + " " + quote(file); }
+
+// The editor is up once its checker row shows.
+bool editorReady(const Pane& pane) {
+    return waitFor([&] {
+        const std::string r = pane.row(24);
+        return !r.empty() || pane.row(23).rfind("New level", 0) == 0;
+    });
+}
+
+void saveAndWait(const Pane& pane, const std::string& sayWhat) {
+    pane.keys("C-s");
+    ASSERT_TRUE(pane.waitSays(sayWhat)) << pane.message();
+}
+
+void quitClean(const Pane& pane) {
+    pane.keys("C-q");
+    const int status = pane.exitStatus();
+    EXPECT_EQ(status, 0);
+    if (status != 0) {
+        std::string all;
+        for (const auto& r : pane.screen()) all += r + "\n";
+        ADD_FAILURE() << "the editor is still up:\n" << all;
+    }
+}
+
+TEST(EditorTmux, OpeningAndSavingEveryShippedLevelLeavesItByteForByte) {
+    NEED_TMUX();
+    for (const auto& entry : fs::directory_iterator(shippedDir)) {
+        if (entry.path().extension() != ".glz") continue;
+        TempDir dir;
+        const std::string name = entry.path().filename().string();
+        fs::copy_file(entry.path(), dir.path / name);
+        Pane pane(dir.path, editCommand(name));
+        ASSERT_TRUE(editorReady(pane)) << name;
+        EXPECT_EQ(pane.row(24), "No problems.") << name << ": a shipped level is clean";
+        saveAndWait(pane, "Saved " + name + ".");
+        EXPECT_EQ(readFile(dir.path / name), readFile(entry.path())) << name;
+        quitClean(pane);
+    }
+}
+
+TEST(EditorTmux, PlacingATileUndoingAndSavingLeavesTheFileByteForByte) {
+    NEED_TMUX();
+    TempDir dir;
+    const fs::path original = shippedDir / "first.glz";
+    fs::copy_file(original, dir.path / "first.glz");
+    Pane pane(dir.path, editCommand("first.glz"));
+    ASSERT_TRUE(editorReady(pane));
+    const std::string before = pane.row(5);
+    // The cursor starts at line 2, column 2; three down and four right is 5:6.
+    pane.keys("Down Down Down Right Right Right Right d");
+    ASSERT_TRUE(pane.waitShows("5:6 ♦ diamond")) << pane.row(23);
+    std::string placed = before;
+    {
+        // Column 6 of the row, counted in glyphs.
+        size_t pos = 0;
+        for (int i = 0; i < 5; ++i) platform::cp437FromUtf8(placed, pos);
+        size_t end = pos;
+        platform::cp437FromUtf8(placed, end);
+        placed.replace(pos, end - pos, "♦");
+    }
+    EXPECT_EQ(pane.row(5), placed);
+    pane.keys("u");
+    ASSERT_TRUE(waitFor([&] { return pane.row(5) == before; })) << pane.row(5);
+    saveAndWait(pane, "Saved first.glz.");
+    EXPECT_EQ(readFile(dir.path / "first.glz"), readFile(original));
+    // Redone, the change is unsaved again: quitting asks, and n stays.
+    pane.keys("y");
+    ASSERT_TRUE(waitFor([&] { return pane.row(5) == placed; }));
+    pane.keys("Escape");
+    ASSERT_TRUE(pane.waitSays("Unsaved changes. Quit without saving? (y/n)"));
+    pane.keys("n");
+    ASSERT_TRUE(pane.waitShows("5:6 ♦ diamond"));
+    EXPECT_FALSE(pane.finished());
+    pane.keys("Escape");
+    ASSERT_TRUE(pane.waitSays("Unsaved changes. Quit without saving? (y/n)"));
+    pane.keys("y");
+    EXPECT_EQ(pane.exitStatus(), 0);
+    EXPECT_EQ(readFile(dir.path / "first.glz"), readFile(original)) << "quitting saved nothing";
+}
+
+// The editor draws the map with the game's own cell writer and colour tables:
+// its rows look, colours and all, as the game's own screen of the same level.
+TEST(EditorTmux, MapLooksAsTheGameShowsIt) {
+    NEED_TMUX();
+    TempDir dir;
+    std::vector<std::string> rows{walls()};
+    rows.push_back(room(std::string(35, ' ') + "█¥█"));
+    rows.push_back(room(std::string(35, ' ') + "███"));
+    // Every tile with a role, on shelves: nothing here moves by itself.
+    for (const char* shelf : {"♥♦$§|~►◄▲▼↨░▀■♫☼▒▓", "░░░░░░░░░░░░░░░░░░"}) {
+        rows.push_back(room(std::string("  ") + shelf + std::string(18, ' ')));
+    }
+    while (rows.size() < 18) rows.push_back(room(std::string(38, ' ')));
+    rows.push_back(room("   ☺" + std::string(34, ' ')));
+    rows.push_back(walls());
+    writeLevel(dir.path / "shelf.glz", rows);
+
+    Pane editor(dir.path, editCommand("shelf.glz"));
+    ASSERT_TRUE(editorReady(editor));
+    ASSERT_EQ(editor.row(24), "No problems.");
+    TempDir gameDir;
+    fs::copy_file(dir.path / "shelf.glz", gameDir.path / "shelf.glz");
+    Pane game(gameDir.path, quote(GLOZ_GAME_PC) + " shelf.glz");
+    ASSERT_TRUE(game.waitShows("Gloz 4.0g Beta"));
+    const auto mine = editor.colouredScreen();
+    const auto theirs = game.colouredScreen();
+    // Row 2 holds the maker (a roller there in the game), row 19 the start.
+    for (int y : {1, 3, 4, 5, 6, 10, 18, 20}) EXPECT_EQ(mine[y - 1], theirs[y - 1]) << "row " << y;
+    EXPECT_NE(mine[3].find("\x1b["), std::string::npos) << "drawn in colour";
+    game.keys("Escape");
+    quitClean(editor);
+}
+
+// A level made from nothing passes the level tool's check exactly when the
+// editor showed no message, and the message it showed is the tool's.
+TEST(EditorTmux, NewLevelPassesTheCheckExactlyWhenTheEditorShowedNoMessage) {
+    NEED_TMUX();
+    struct Case {
+        const char* what;
+        const char* keys;  // from the cursor at 2:2
+    };
+    const Case cases[] = {
+        {"as made", ""},
+        {"a start and a maker", "s Right k"},
+        {"a start on the top edge, a maker", "Up s Down k"},
+        {"two starts and a maker", "s Right s Right k"},
+        {"a maker on the left edge", "s Left k"},
+        {"a start, no maker", "s"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        Pane pane(dir.path, editCommand("new.glz"));
+        ASSERT_TRUE(editorReady(pane)) << c.what;
+        ASSERT_TRUE(pane.waitSays("New level new.glz: not saved yet.")) << c.what;
+        if (*c.keys) pane.keys(c.keys);
+        pane.keys("C-s");
+        ASSERT_TRUE(pane.waitSays("Saved new.glz.")) << c.what;
+        // Any key brings the checker's row back.
+        pane.keys("Home");
+        ASSERT_TRUE(waitFor([&] { return !pane.row(24).empty(); })) << c.what;
+        const std::string shown = pane.row(24) + " " + pane.row(25);
+        const bool noMessage = pane.row(24) == "No problems.";
+        int status = -1;
+        const std::string report =
+            run("cd " + quote(dir.path.string()) + " && " + quote(GLOZ_LEVEL_TOOL) + " check new.glz", &status);
+        EXPECT_EQ(status == 0, noMessage) << c.what << "\nshown: " << shown << "\ncheck: " << report;
+        if (!noMessage) {
+            // "L:C (1 of N) message", the message broken over two rows.
+            const size_t close = shown.find(") ");
+            ASSERT_NE(close, std::string::npos) << shown;
+            std::string words = shown.substr(close + 2);
+            std::string firstWords = words.substr(0, words.find(' ', 20));
+            EXPECT_NE(report.find(firstWords), std::string::npos) << c.what << "\nshown: " << shown << "\ncheck: " << report;
+            EXPECT_EQ(report.find("new.glz:" + shown.substr(0, shown.find(' '))), 0u) << report;
+        }
+        quitClean(pane);
+    }
+}
+
+TEST(EditorTmux, FailedSaveKeepsTheOldFileAndSaysWhy) {
+    NEED_TMUX();
+    TempDir dir;
+    fs::copy_file(shippedDir / "first.glz", dir.path / "first.glz");
+    // No file may grow past 0 blocks: root too is held to that limit.
+    Pane pane(dir.path, "(ulimit -f 0; exec " + editCommand("first.glz") + ")");
+    ASSERT_TRUE(editorReady(pane));
+    pane.keys("d");
+    pane.keys("C-s");
+    ASSERT_TRUE(pane.waitSays("Not saved: cannot write")) << pane.message();
+    EXPECT_TRUE(pane.waitSays("File too large")) << pane.message();
+    EXPECT_EQ(readFile(dir.path / "first.glz"), readFile(shippedDir / "first.glz"));
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(dir.path)) files += e.path().filename().string().find(".save-") != std::string::npos;
+    EXPECT_EQ(files, 0) << "the temporary file is removed";
+    pane.keys("C-q");
+    ASSERT_TRUE(pane.waitSays("Unsaved changes. Quit without saving? (y/n)")) << "the change is still unsaved";
+    pane.keys("y");
+    EXPECT_EQ(pane.exitStatus(), 0);
+}
+
+TEST(EditorTmux, CtrlCKeepsUnsavedChangesBesideTheLevel) {
+    NEED_TMUX();
+    TempDir dir;
+    fs::copy_file(shippedDir / "first.glz", dir.path / "first.glz");
+    Pane pane(dir.path, editCommand("first.glz"));
+    ASSERT_TRUE(editorReady(pane));
+    pane.keys("Down Right d");
+    ASSERT_TRUE(pane.waitShows("3:3 ♦ diamond"));
+    pane.keys("C-c");
+    EXPECT_EQ(pane.exitStatus(), 130);
+    EXPECT_EQ(readFile(dir.path / "err"), "gloz4-edit: unsaved changes kept in first.glz.unsaved\n");
+    EXPECT_EQ(readFile(dir.path / "first.glz"), readFile(shippedDir / "first.glz"));
+    std::string expected = readFile(shippedDir / "first.glz");
+    expected[2 * 42 + 2] = '\x04';
+    EXPECT_EQ(readFile(dir.path / "first.glz.unsaved"), expected);
+}
+
+// A real game in tmux, recorded, then played by the demo runner: the screen the
+// runner ends on is the one the terminal was left showing.
+TEST(RecordTmux, RecordedGamePlaysBackToTheSameScreen) {
+    NEED_TMUX();
+    TempDir dir;
+    fs::copy_file(shippedDir / "first.glz", dir.path / "first.glz");
+    Pane pane(dir.path, "GLOZ_RECORD=run.keys " + quote(GLOZ_GAME_PC) + " first.glz", true);
+    ASSERT_TRUE(pane.waitShows("Gloz 4.0g Beta"));
+    // Walks, a climb, a jump, a life given up (and its pause), more walking.
+    const char* const steps[] = {"Right", "Right", "Right", "Left", "Up", "Right", "Right",
+                                 "Space", "Right", "K", "", "", "", "", "", "", "", "Right", "Left"};
+    for (const char* k : steps) {
+        if (*k) pane.keys(k);
+        usleep(350'000);
+    }
+    usleep(1'200'000);
+    pane.keys("Escape");
+    EXPECT_EQ(pane.exitStatus(), 0);
+    const std::vector<std::string> shown = pane.screen();
+
+    std::string script = readFile(dir.path / "run.keys");
+    ASSERT_FALSE(script.empty());
+    // The runner stops before the frame that saw Esc: that frame ended the game
+    // before it was shown.
+    const size_t esc = script.find(" Esc down\n");
+    ASSERT_NE(esc, std::string::npos) << script;
+    const size_t lineStart = script.rfind('\n', esc) + 1;
+    const int escTick = std::atoi(script.c_str() + lineStart);
+    EXPECT_NE(script.find(" K down\n"), std::string::npos) << script;
+    script += "end " + std::to_string(escTick) + "\n";
+    std::ofstream(dir.path / "replay.keys") << script;
+
+    const std::string out = run("cd " + quote(dir.path.string()) + " && " + quote(GLOZ_DEMO_PC) + " first.glz replay.keys");
+    std::istringstream in(out);
+    std::string line;
+    std::getline(in, line);
+    ASSERT_EQ(line, "screen 40x25") << out;
+    for (int y = 0; y < 25; ++y) {
+        std::getline(in, line);
+        EXPECT_EQ(line, shown[static_cast<size_t>(y)]) << "row " << y + 1;
+    }
+    EXPECT_NE(shown[22].find("Lives: 03"), std::string::npos) << "the life given up shows";
+}
+
+// The shipped set from the menu: two games, the menu between them. The runner's
+// clock stands still in the menu, so the second game's keys still meet the
+// frames they met. Both runs start without a gloz.cfg.
+TEST(RecordTmux, MenuAndTwoGamesPlayBackToTheSameScreen) {
+    NEED_TMUX();
+    TempDir recordDir;
+    TempDir replayDir;
+    for (const TempDir* d : {&recordDir, &replayDir}) {
+        for (const auto& entry : fs::directory_iterator(shippedDir))
+            if (entry.path().extension() == ".glz" || entry.path().filename() == "gloz.dat")
+                fs::copy_file(entry.path(), d->path / entry.path().filename());
+    }
+    Pane pane(recordDir.path, "GLOZ_RECORD=run.keys " + quote(GLOZ_GAME_PC), true);
+    ASSERT_TRUE(pane.waitShows("Press SPACE to play!"));
+    const char* const steps[] = {"l", "", "Space", "", "Right", "Right", "Up", "K", "", "", "",
+                                 "",  "", "",      "", "Left",  "",      "Escape", "", "", "l",
+                                 "",  "Space", "", "Right", "Space", "Left", "", "", "Escape", "", ""};
+    for (const char* k : steps) {
+        if (*k) pane.keys(k);
+        usleep(350'000);
+    }
+    ASSERT_TRUE(pane.waitShows("L - Level: Arrows")) << "the second game was on the third level";
+    const std::vector<std::string> shown = pane.screen();
+    const std::string script = readFile(recordDir.path / "run.keys");
+    EXPECT_NE(script.find("menu Space\n"), std::string::npos) << script;
+    std::ofstream(replayDir.path / "run.keys") << script;
+
+    const std::string out = run("cd " + quote(replayDir.path.string()) + " && " + quote(GLOZ_DEMO_PC) + " run.keys");
+    std::istringstream in(out);
+    std::string line;
+    std::getline(in, line);
+    ASSERT_EQ(line, "screen 40x25") << out;
+    for (int y = 0; y < 25; ++y) {
+        std::getline(in, line);
+        EXPECT_EQ(line, shown[static_cast<size_t>(y)]) << "row " << y + 1;
+    }
+}
+
+TEST(RecordTmux, AScriptThatCannotBeWrittenIsRefusedBeforeTheTerminalIsTaken) {
+    NEED_TMUX();
+    TempDir dir;
+    fs::copy_file(shippedDir / "first.glz", dir.path / "first.glz");
+    Pane pane(dir.path, "GLOZ_RECORD=nosuch/run.keys " + quote(GLOZ_GAME_PC) + " first.glz");
+    EXPECT_EQ(pane.exitStatus(), 1);
+    EXPECT_EQ(readFile(dir.path / "err"), "GLOZ_RECORD: cannot write nosuch/run.keys: No such file or directory\n");
+}
+
+// Gloz one step left of the exit of a level without diamonds, the maker walled
+// in; or the exit walled in too, where nothing reaches it.
+std::vector<std::string> oneStepLevel(bool exitWalledIn) {
+    std::vector<std::string> rows{walls()};
+    rows.push_back(room(std::string(32, ' ') + (exitWalledIn ? "█§█" : "███") + "█¥█"));
+    rows.push_back(room(std::string(32, ' ') + "██████"));
+    for (int y = 3; y < 18; ++y) rows.push_back(room(std::string(38, ' ')));
+    rows.push_back(room("   ☺" + std::string(exitWalledIn ? " " : "§") + std::string(33, ' ')));
+    rows.push_back(walls());
+    return rows;
+}
+
+TEST(EditorTmux, TestRunThatWinsKeepsItsKeysAsAProof) {
+    NEED_TMUX();
+    TempDir dir;
+    writeLevel(dir.path / "step.glz", oneStepLevel(false));
+    Pane pane(dir.path, editCommand("step.glz"));
+    ASSERT_TRUE(editorReady(pane));
+    pane.keys("t");
+    ASSERT_TRUE(pane.waitShows("Gloz 4.0g Beta")) << "the game runs in the same terminal";
+    pane.keys("Right");
+    ASSERT_TRUE(pane.waitSays("A win! Keep the keys as ./proofs/step.keys? (y/n)")) << pane.message();
+    pane.keys("y");
+    ASSERT_TRUE(pane.waitSays("Kept ./proofs/step.keys."));
+    EXPECT_TRUE(pane.shows("No problems.") || pane.row(1).find("█") == 0) << "the editor is back";
+    // A second win offers to replace the proof.
+    pane.keys("t");
+    ASSERT_TRUE(pane.waitShows("Gloz 4.0g Beta"));
+    pane.keys("Right");
+    ASSERT_TRUE(pane.waitSays("A win! Replace ./proofs/step.keys with these keys? (y/n)")) << pane.message();
+    pane.keys("n");
+    ASSERT_TRUE(waitFor([&] { return pane.message() == "A win!"; })) << pane.message();
+    const std::string proof = readFile(dir.path / "proofs" / "step.keys");
+    EXPECT_NE(proof.find(" Right down\n"), std::string::npos) << proof;
+    const std::string out = run("cd " + quote(dir.path.string()) + " && " + quote(GLOZ_DEMO_PC) + " step.glz proofs/step.keys");
+    EXPECT_EQ(out.rfind("Can't load: [NOT_FOUND]\n", 0), 0u) << "the proof takes the exit:\n" << out;
+    quitClean(pane);
+}
+
+TEST(EditorTmux, TestRunWithoutAWinOffersNothing) {
+    NEED_TMUX();
+    TempDir dir;
+    writeLevel(dir.path / "step.glz", oneStepLevel(true));
+    Pane pane(dir.path, editCommand("step.glz"));
+    ASSERT_TRUE(editorReady(pane));
+    pane.keys("t");
+    ASSERT_TRUE(pane.waitShows("Gloz 4.0g Beta"));
+    pane.keys("Right");
+    usleep(300'000);
+    pane.keys("Escape");
+    ASSERT_TRUE(pane.waitSays("Test run over: no win to keep."));
+    EXPECT_FALSE(fs::exists(dir.path / "proofs"));
+    quitClean(pane);
+}
+
+TEST(EditorTmux, SolverTellsTheLengthOfAWinOrThatNoneWasFound) {
+    NEED_TMUX();
+    struct Case {
+        bool walledOff;
+        const char* says;
+    };
+    for (const Case& c : {Case{false, "A win in 1 frame."}, Case{true, "No win: not found within the limit."}}) {
+        TempDir dir;
+        writeLevel(dir.path / "step.glz", oneStepLevel(c.walledOff));
+        Pane pane(dir.path, editCommand("step.glz"));
+        ASSERT_TRUE(editorReady(pane));
+        pane.keys("?");
+        ASSERT_TRUE(pane.waitSays(c.says, 40000)) << pane.message();
+        if (!c.walledOff) {
+            ASSERT_TRUE(pane.waitSays("Keep the keys as ./proofs/step.keys?"));
+            pane.keys("n");
+            ASSERT_TRUE(waitFor([&] { return pane.message() == c.says; })) << pane.message();
+        }
+        quitClean(pane);
+        EXPECT_FALSE(fs::exists(dir.path / "proofs"));
+    }
+}
+
+}  // namespace
