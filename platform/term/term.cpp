@@ -149,6 +149,31 @@ term::Colors colorsOf() {
 
 bool tooSmall = false;
 
+// repeatsCharacters
+// Whether the terminal repeats a character (ESC [ n b). A terminal that lacks it
+// would show the screen wrong, so only those known to have it: the ones that
+// answered a modern query, xterm, VTE and the terminals that name themselves.
+// Not tmux: it repeats only a character of one byte, and our blocks are three.
+bool repeatsCharacters() {
+    // A multiplexer passes on the variables of the terminal it runs in.
+    static const bool multiplexed = [] {
+        const char* t = std::getenv("TERM");
+        const char* tmux = std::getenv("TMUX");
+        return (tmux && *tmux) || !t || std::strncmp(t, "screen", 6) == 0 || std::strncmp(t, "tmux", 4) == 0;
+    }();
+    if (keyMode == KeyMode::console || multiplexed) return false;
+    if (keyMode == KeyMode::protocol || syncOutput) return true;
+    static const bool known = [] {
+        for (const char* v : {"XTERM_VERSION", "VTE_VERSION"})
+            if (const char* s = std::getenv(v); s && *s) return true;
+        const char* t = std::getenv("TERM");
+        for (const char* prefix : {"xterm-kitty", "foot", "alacritty", "wezterm", "contour", "xterm-ghostty"})
+            if (std::strncmp(t, prefix, std::strlen(prefix)) == 0) return true;
+        return false;
+    }();
+    return known;
+}
+
 // flush
 // Brings the terminal to the wanted screen in one write.
 void flush() {
@@ -174,15 +199,23 @@ void flush() {
         dirty = true;
     }
     if (tooSmall || (!dirty && bellsPending == 0)) return;
-    out.clear();
-    if (syncOutput) out += "\x1b[?2026h";
-    const size_t start = out.size();
+    // Room for the synchronized-output opening, should the update want it.
+    static constexpr char syncBegin[] = "\x1b[?2026h";
+    constexpr size_t room = sizeof syncBegin - 1;
+    out.assign(room, ' ');
+    renderer.setRepeat(repeatsCharacters());
     renderer.frame(wanted, out);
+    const size_t drawn = out.size() - room;
     for (; bellsPending > 0; --bellsPending) out += '\a';
     dirty = false;
-    if (out.size() == start) return;
-    if (syncOutput) out += "\x1b[?2026l";
-    writeAll(out.data(), out.size());
+    if (out.size() == room) return;
+    size_t from = room;
+    if (syncOutput && term::wantsSync(drawn, renderer.repainted())) {
+        out.replace(0, room, syncBegin);
+        out += "\x1b[?2026l";
+        from = 0;
+    }
+    writeAll(out.data() + from, out.size() - from);
 }
 
 // flushLine
