@@ -502,6 +502,18 @@ void queueChar(uint8_t c) {
     ++charCount;
 }
 
+// Whether the terminal in protocol mode has sent an event of its own for a key
+// that it pressed in the bare form; the keys pressed so, not yet confirmed.
+bool bareConfirmed = false;
+bool barePressed[128] = {};
+
+bool isModifierKey(uint8_t scan) {
+    switch (scan) {
+    case 29: case 42: case 54: case 56: case 58: case 69: case 70: return true;
+    default: return false;
+    }
+}
+
 // dispatch
 // One decoded item: a key to the hooked handler, or to the menu's queue.
 void dispatch(const term::Input& in, int64_t now) {
@@ -519,12 +531,28 @@ void dispatch(const term::Input& in, int64_t now) {
         return;
     }
     if (handler && keyMode == KeyMode::protocol) {
+        // A key in a form that may not be the protocol's gets no release we can
+        // count on: a tap, as in the fallback, until the terminal shows that its
+        // bare presses are followed by their own events.
+        const uint8_t k = in.scan & 0x7F;
+        const bool guessed = in.form == term::KeyForm::plain || (in.form == term::KeyForm::bare && !bareConfirmed);
+        if (guessed && in.kind != term::KeyKind::release) {
+            handler(in.scan);
+            linger.press(in.scan, now);
+            if (in.form == term::KeyForm::bare) barePressed[k] = true;
+            return;
+        }
+        if (in.form == term::KeyForm::coded && barePressed[k]) bareConfirmed = true;
+        barePressed[k] = false;
+        linger.forget(in.scan);  // its own release is coming
         handler(in.kind == term::KeyKind::release ? static_cast<uint8_t>(in.scan | 0x80) : in.scan);
     } else if (handler) {
         if (in.kind == term::KeyKind::release) return;
         handler(in.scan);
         linger.press(in.scan, now);
     } else if (in.kind != term::KeyKind::release) {
+        // Shifts and locks alone type nothing.
+        if (in.ch == 0 && isModifierKey(in.scan)) return;
         if (in.ch != 0) {
             queueChar(in.ch);
         } else {
@@ -537,6 +565,13 @@ void dispatch(const term::Input& in, int64_t now) {
 // consoleByte
 // A scan code byte from the console's raw keyboard.
 void consoleByte(uint8_t byte) {
+    static bool locksRead = false;
+    if (!locksRead) {
+        // The lock states the console starts from, for the menu's characters.
+        locksRead = true;
+        char flags = 0;
+        if (ioctl(fdIn, KDGKBLED, &flags) == 0) consoleKeys.setLocks((flags & K_NUMLOCK) != 0, (flags & K_CAPSLOCK) != 0);
+    }
     term::ConsoleKeys::Result r = consoleKeys.feed(byte);
     if (r.ctrlC) quitOnCtrlC();
     if (handler) {
@@ -556,7 +591,7 @@ void drainDecoder(int64_t now) {
 void runTimers(int64_t now) {
     decoder.poll(now);
     drainDecoder(now);
-    if (!handler || keyMode != KeyMode::fallback) return;
+    if (!handler || keyMode == KeyMode::console) return;
     while (uint8_t k = linger.expire(now)) handler(static_cast<uint8_t>(k | 0x80));
 }
 
@@ -585,7 +620,7 @@ void waitInput(int64_t until) {
     int64_t now = monotonicUs();
     int64_t wake = until;
     if (decoder.deadline() < wake) wake = decoder.deadline();
-    if (handler && keyMode == KeyMode::fallback && linger.deadline() < wake) wake = linger.deadline();
+    if (handler && keyMode != KeyMode::console && linger.deadline() < wake) wake = linger.deadline();
     if (wake > now) {
         pollfd p{fdIn, POLLIN, 0};
         timespec ts{};
