@@ -185,7 +185,9 @@ void printBytes() {
 
 // proofBytes
 // Our bytes against ncurses' for the play of every level proof there is, at both
-// widths, without and with synchronized output.
+// widths, without and with synchronized output, on a terminal that repeats
+// characters as xterm does (ncurses' reference terminal does too), and last on
+// one that does not (tmux, screen, the Linux console).
 void proofBytes(const std::filesystem::path& source) {
     namespace fs = std::filesystem;
     std::vector<fs::path> proofs;
@@ -194,7 +196,8 @@ void proofBytes(const std::filesystem::path& source) {
         if (e.path().extension() == ".keys") proofs.push_back(e.path());
     std::sort(proofs.begin(), proofs.end());
     std::printf("\nterminal bytes of each level proof, ours / ncurses (%s, 16 colours)\n", bench::referenceTerm);
-    std::printf("  %-10s %7s %7s %7s %7s %7s\n", "proof", "frames", "40", "40 sync", "80", "80 sync");
+    std::printf("  %-10s %6s %7s %7s %7s %7s | %s\n", "proof", "frames", "40", "40 sync", "80", "80 sync",
+                "no repeats: 40, 80");
     double worst = 0;
     for (const fs::path& proof : proofs) {
         const std::string name = proof.stem().string();
@@ -209,21 +212,29 @@ void proofBytes(const std::filesystem::path& source) {
         }
         fs::copy_file(levelFile, name + ".glz", fs::copy_options::overwrite_existing, ec);
         const std::vector<platform::TextScreen> played = bench::recordPlay(name + ".glz", proofScript);
-        std::printf("  %-10s %7zu", name.c_str(), played.size() - 1);
-        for (int w = 1; w <= 2; ++w) {
-            const bench::TerminalBytes b = bench::measureTerminalBytes(played, false, w);
-            if (!b.haveCurses) {
-                std::printf(" no ncurses reference: %s", b.whyNot.c_str());
-                break;
+        std::printf("  %-10s %6zu", name.c_str(), played.size() - 1);
+        std::string plainFigures;
+        for (bool repeat : {true, false})
+            for (int w = 1; w <= 2; ++w) {
+                const bench::TerminalBytes b = bench::measureTerminalBytes(played, false, w, "", repeat);
+                if (!b.haveCurses) {
+                    std::printf(" no ncurses reference: %s", b.whyNot.c_str());
+                    break;
+                }
+                const double theirs = static_cast<double>(b.cursesFirst + b.cursesUpdates);
+                const double plain = static_cast<double>(b.oursFirst + b.oursUpdates) / theirs;
+                const double sync = static_cast<double>(b.oursFirst + b.oursUpdates + b.oursSync) / theirs;
+                if (repeat) {
+                    worst = std::max(worst, std::max(plain, sync));
+                    std::printf(" %7.3f %7.3f", plain, sync);
+                } else {
+                    char f[32];
+                    std::snprintf(f, sizeof f, " %.3f", plain);
+                    plainFigures += f;
+                }
+                if (b.oursWrong > 0) std::printf(" (%d screens wrong)", b.oursWrong);
             }
-            const double theirs = static_cast<double>(b.cursesFirst + b.cursesUpdates);
-            const double plain = static_cast<double>(b.oursFirst + b.oursUpdates) / theirs;
-            const double sync = static_cast<double>(b.oursFirst + b.oursUpdates + b.oursSync) / theirs;
-            worst = std::max(worst, std::max(plain, sync));
-            std::printf(" %7.3f %7.3f", plain, sync);
-            if (b.oursWrong > 0) std::printf(" (%d screens wrong)", b.oursWrong);
-        }
-        std::printf("\n");
+        std::printf(" |%s\n", plainFigures.c_str());
     }
     if (worst > 0) std::printf("terminal bytes ratio of the level proofs, the highest: %.3f\n", worst);
 }

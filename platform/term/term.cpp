@@ -167,6 +167,7 @@ bool repeatsCharacters() {
         for (const char* v : {"XTERM_VERSION", "VTE_VERSION"})
             if (const char* s = std::getenv(v); s && *s) return true;
         const char* t = std::getenv("TERM");
+        if (!t) return false;
         for (const char* prefix : {"xterm-kitty", "foot", "alacritty", "wezterm", "contour", "xterm-ghostty"})
             if (std::strncmp(t, prefix, std::strlen(prefix)) == 0) return true;
         return false;
