@@ -3,10 +3,13 @@
 // reference in the same run, never bare times; no figure ever fails the run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -180,6 +183,62 @@ void printBytes() {
     if (r > 0) std::printf("terminal bytes ratio (ours/ncurses): %.3f\n", r);
 }
 
+// proofBytes
+// Our bytes against ncurses' for the play of every level proof there is, at both
+// widths, without and with synchronized output, on a terminal that repeats
+// characters as xterm does (ncurses' reference terminal does too), and last on
+// one that does not (tmux, screen, the Linux console).
+void proofBytes(const std::filesystem::path& source) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> proofs;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(source / "levels" / "proofs", ec))
+        if (e.path().extension() == ".keys") proofs.push_back(e.path());
+    std::sort(proofs.begin(), proofs.end());
+    std::printf("\nterminal bytes of each level proof, ours / ncurses (%s, 16 colours)\n", bench::referenceTerm);
+    std::printf("  %-10s %6s %7s %7s %7s %7s | %s\n", "proof", "frames", "40", "40 sync", "80", "80 sync",
+                "no repeats: 40, 80");
+    double worst = 0;
+    for (const fs::path& proof : proofs) {
+        const std::string name = proof.stem().string();
+        const fs::path levelFile = source / "levels" / (name + ".glz");
+        KeyScript proofScript;
+        std::string error;
+        std::ifstream in(proof, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        if (!fs::exists(levelFile) || !parseKeyScript(text, proofScript, error)) {
+            std::printf("  %-10s no level, or a bad script: %s\n", name.c_str(), error.c_str());
+            continue;
+        }
+        fs::copy_file(levelFile, name + ".glz", fs::copy_options::overwrite_existing, ec);
+        const std::vector<platform::TextScreen> played = bench::recordPlay(name + ".glz", proofScript);
+        std::printf("  %-10s %6zu", name.c_str(), played.size() - 1);
+        std::string plainFigures;
+        for (bool repeat : {true, false})
+            for (int w = 1; w <= 2; ++w) {
+                const bench::TerminalBytes b = bench::measureTerminalBytes(played, false, w, "", repeat);
+                if (!b.haveCurses) {
+                    std::printf(" no ncurses reference: %s", b.whyNot.c_str());
+                    break;
+                }
+                const double theirs = static_cast<double>(b.cursesFirst + b.cursesUpdates);
+                const double plain = static_cast<double>(b.oursFirst + b.oursUpdates) / theirs;
+                const double sync = static_cast<double>(b.oursFirst + b.oursUpdates + b.oursSync) / theirs;
+                if (repeat) {
+                    worst = std::max(worst, std::max(plain, sync));
+                    std::printf(" %7.3f %7.3f", plain, sync);
+                } else {
+                    char f[32];
+                    std::snprintf(f, sizeof f, " %.3f", plain);
+                    plainFigures += f;
+                }
+                if (b.oursWrong > 0) std::printf(" (%d screens wrong)", b.oursWrong);
+            }
+        std::printf(" |%s\n", plainFigures.c_str());
+    }
+    if (worst > 0) std::printf("terminal bytes ratio of the level proofs, the highest: %.3f\n", worst);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -236,6 +295,7 @@ int main(int argc, char** argv) {
     if (paint > 0) std::printf("drawing time ratio (ours/ncurses), first paint: %.3f\n", paint);
     if (updates > 0) std::printf("drawing time ratio (ours/ncurses), frame updates: %.3f\n", updates);
     printBytes();
+    proofBytes(GLOZ_SOURCE_DIR);
 
     std::error_code ec;
     fs::current_path(home, ec);

@@ -55,13 +55,14 @@ void copyFile(std::FILE* f, const std::string& path) {
 }  // namespace
 
 TerminalBytes measureTerminalBytes(const std::vector<platform::TextScreen>& screens, bool foldBlanks,
-                                   int cellWidth, const std::string& dumpDir) {
+                                   int cellWidth, const std::string& dumpDir, bool repeat) {
     TerminalBytes b;
     if (screens.empty()) return b;
 
     term::Renderer renderer;
     const int cols = 40 * cellWidth;
     renderer.reset(term::Layout{cols, 25, 0, 0, cellWidth}, term::Colors::ansi16);
+    renderer.setRepeat(repeat);
     vt::Model vt(cols, 25);
     std::string out;
     std::string all;
@@ -69,6 +70,7 @@ TerminalBytes measureTerminalBytes(const std::vector<platform::TextScreen>& scre
         out.clear();
         renderer.frame(screens[i], out);
         (i == 0 ? b.oursFirst : b.oursUpdates) += static_cast<long>(out.size());
+        if (term::wantsSync(out.size(), renderer.repainted())) b.oursSync += 16;  // ESC [ ? 2026 h, and l
         vt.feed(out);
         if (!shows(vt, screens[i], cellWidth)) ++b.oursWrong;
         if (!dumpDir.empty()) all += out;

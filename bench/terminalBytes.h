@@ -17,6 +17,7 @@ struct TerminalBytes {
     long oursFirst = 0;     // the first screen onto a terminal of unknown content
     long oursUpdates = 0;   // every screen after it, each from the one before
     int oursWrong = 0;      // screens that our bytes, replayed, did not bring back
+    long oursSync = 0;      // what synchronized output adds, where the terminal has it
     long cursesSetup = 0;   // ncurses' own start (alternate screen, clear, cursor): not counted
     long cursesFirst = 0;
     long cursesUpdates = 0;
@@ -27,8 +28,10 @@ struct TerminalBytes {
 // On a terminal just as wide as the screen, each cell cellWidth columns wide.
 // With foldBlanks, ncurses is given every blank as a space in light grey, as it
 // looks: a blank's foreground cannot be seen, which our output knows and ncurses
-// does not. When dumpDir is not empty, both byte streams are written there.
+// does not. When dumpDir is not empty, both byte streams are written there. With
+// repeat, our output repeats characters as xterm and its kin (ncurses' reference
+// terminal among them) can.
 TerminalBytes measureTerminalBytes(const std::vector<platform::TextScreen>& screens, bool foldBlanks,
-                                   int cellWidth, const std::string& dumpDir = "");
+                                   int cellWidth, const std::string& dumpDir = "", bool repeat = true);
 
 }  // namespace bench

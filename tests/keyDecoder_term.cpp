@@ -78,6 +78,8 @@ const Case legacyCases[] = {
     {"Alt and a letter is the letter", {"\x1bx"}, {"45+/120"}},
     {"unknown sequence is dropped", {"\x1b[99~x"}, {"45+/120"}},
     {"UTF-8 text is ignored", {"\xc3\xa9k"}, {"37+/107"}},
+    {"bracketed paste is dropped", {"\x1b[200~k\x1b[C\x1b", "[201~x"}, {"45+/120"}},
+    {"an Esc inside a paste does not end it", {"\x1b[200~\x1b\x1b[20k\x1b[201~x"}, {"45+/120"}},
 };
 
 TEST(KeyDecoderTerm, LegacyBytes) {
@@ -110,6 +112,15 @@ const Case protocolCases[] = {
     {"synchronized output reply", {"\x1b[?2026;2$y"}, {"sync:2"}},
     {"late reply between key events", {"\x1b[107u\x1b[?15u\x1b[107;1:3u"}, {"37+/107", "flags:15", "37-/107"}},
     {"secondary attributes reply is swallowed", {"\x1b[>1;4000;0c" "k"}, {"37+/107"}},
+    {"keypad Enter is Enter", {"\x1b[57414u"}, {"28+/13"}},
+    {"keypad 4 with Num Lock is the digit", {"\x1b[57403;129u"}, {"75+/52"}},
+    {"keypad 4 without Num Lock is Left", {"\x1b[57403u"}, {"75+/0"}},
+    {"keypad point with Num Lock", {"\x1b[57409;129u"}, {"83+/46"}},
+    {"keypad point without Num Lock is Delete", {"\x1b[57409u"}, {"83+/0"}},
+    {"keypad operators", {"\x1b[57411u", "\x1b[57412u", "\x1b[57413u", "\x1b[57410u"},
+     {"55+/42", "74+/45", "78+/43", "53+/47"}},
+    {"Alt and a letter has no character", {"\x1b[97;3u"}, {"30+/0"}},
+    {"Alt and a digit with Num Lock", {"\x1b[49;131u"}, {"2+/0"}},
 };
 
 TEST(KeyDecoderTerm, ProtocolEvents) {
@@ -139,6 +150,43 @@ TEST(KeyDecoderTerm, SequenceCutByTheTimeoutIsDropped) {
     d.feed('C', KeyDecoder::escTimeoutUs + 1);
     ASSERT_TRUE(d.next(in));
     EXPECT_EQ(describe(in), "46+/67");
+}
+
+// Which events only the keyboard protocol writes, which look the same without
+// it, and which never come from it.
+TEST(KeyDecoderTerm, FormOfEachEvent) {
+    const struct {
+        const char* bytes;
+        term::KeyForm form;
+    } cases[] = {
+        {"k", term::KeyForm::plain},           {"\x1bOC", term::KeyForm::plain},
+        {"\r", term::KeyForm::plain},          {"\x1b[C", term::KeyForm::bare},
+        {"\x1b[1;5C", term::KeyForm::bare},    {"\x1b[3~", term::KeyForm::bare},
+        {"\x1b[1;1:1C", term::KeyForm::coded}, {"\x1b[1;1:3C", term::KeyForm::coded},
+        {"\x1b[107u", term::KeyForm::coded},   {"\x1b[3;1:2~", term::KeyForm::coded},
+    };
+    for (const auto& c : cases) {
+        KeyDecoder d;
+        for (const char* b = c.bytes; *b; ++b) d.feed(static_cast<uint8_t>(*b), 0);
+        Input in;
+        ASSERT_TRUE(d.next(in)) << ::testing::PrintToString(std::string(c.bytes));
+        EXPECT_EQ(in.form, c.form) << ::testing::PrintToString(std::string(c.bytes));
+    }
+}
+
+// A paste whose end never comes gives the keys back after a quiet moment.
+TEST(KeyDecoderTerm, PasteWithoutItsEndEndsWhenInputPauses) {
+    KeyDecoder d;
+    Input in;
+    for (char c : std::string("\x1b[200~kk")) d.feed(static_cast<uint8_t>(c), 0);
+    EXPECT_FALSE(d.next(in));
+    EXPECT_EQ(d.deadline(), KeyDecoder::pasteTimeoutUs);
+    d.feed('k', KeyDecoder::pasteTimeoutUs - 1);
+    EXPECT_FALSE(d.next(in)) << "still the paste";
+    d.poll(2 * KeyDecoder::pasteTimeoutUs);
+    d.feed('x', 2 * KeyDecoder::pasteTimeoutUs);
+    ASSERT_TRUE(d.next(in));
+    EXPECT_EQ(describe(in), "45+/120");
 }
 
 }  // namespace

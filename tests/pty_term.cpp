@@ -152,6 +152,14 @@ void expectFlagsPoppedOnExit(const std::string& out) {
 TEST(PtyTerm, HeldRightWalksThenStops) {
     Started s;
     ASSERT_TRUE(started(s.game));
+    // A tap first: an arrow's press looks the same with the protocol and without
+    // it, and its own release shows that this terminal speaks the protocol.
+    s.game.send("\x1b[C");
+    s.game.run(100);
+    s.game.send("\x1b[1;1:3C");
+    ASSERT_TRUE(s.game.waitFor([&] { return s.game.gloz().first == 5; }, 2000)) << "one step for the tap";
+    s.game.run(300);
+    ASSERT_EQ(s.game.gloz().first, 5);
     s.game.send("\x1b[C");  // press, and no repeats: the protocol says when it goes up
     s.game.run(1000);
     s.game.send("\x1b[1;1:3C");
@@ -161,8 +169,8 @@ TEST(PtyTerm, HeldRightWalksThenStops) {
     // sees the release. About 18.2 frames in the second: 13 to 16 steps, allowing
     // a frame either way for the test's own timing.
     const int x = s.game.gloz().first;
-    EXPECT_GE(x, 4 + 13);
-    EXPECT_LE(x, 4 + 16);
+    EXPECT_GE(x, 5 + 13);
+    EXPECT_LE(x, 5 + 16);
     s.game.run(700);
     EXPECT_EQ(s.game.gloz().first, x) << "stops once the key is up";
     EXPECT_EQ(s.game.gloz().second, 18);
@@ -223,6 +231,49 @@ TEST(PtyTerm, NoProtocolAnswerMeansNoFlags) {
     EXPECT_EQ(s.game.exitCode(), 0);
     EXPECT_EQ(s.game.output().find("\x1b[>"), std::string::npos);
     EXPECT_EQ(s.game.output().find("\x1b[<u"), std::string::npos);
+}
+
+// The lives on the panel, or -1.
+int livesShown(const PtyGame& g) {
+    for (int y = 20; y < 25; ++y) {
+        const std::string row = g.screen().row(y);
+        const size_t at = row.find("Lives: ");
+        if (at != std::string::npos) return std::atoi(row.c_str() + at + 7);
+    }
+    return -1;
+}
+
+// Keys in the legacy form where the terminal speaks the protocol: a paste, or an
+// arrow before the terminal has shown that its arrows get releases. Each is a
+// tap, as in the fallback; a bracketed paste is no keys at all.
+TEST(PtyTerm, LegacyKeysInProtocolModeAreTaps) {
+    const struct {
+        const char* name;
+        const char* bytes;
+        int cells;      // Gloz's steps to the right
+        int livesLost;  // at most
+    } cases[] = {
+        {"legacy Right", "\x1b[C", 1, 0},
+        {"legacy Right in application mode", "\x1bOC", 1, 0},
+        {"a plain k", "k", 0, 1},
+        {"k pasted four times", "kkkk", 0, 1},
+        {"a bracketed paste", "\x1b[200~kkkk\x1b[C\x1b[C\x1b[201~", 0, 0},
+    };
+    for (const auto& c : cases) {
+        Started s;
+        ASSERT_TRUE(started(s.game)) << c.name;
+        ASSERT_EQ(livesShown(s.game), 4) << c.name;
+        s.game.send(c.bytes);
+        // Long enough for a hit's pause and for a stuck key to walk far.
+        s.game.run(3500);
+        EXPECT_EQ(s.game.gloz().first, 4 + c.cells) << c.name;
+        EXPECT_GE(livesShown(s.game), 4 - c.livesLost) << c.name;
+        if (c.livesLost > 0) {
+            EXPECT_EQ(livesShown(s.game), 3) << c.name << ": the one life it costs";
+        }
+        s.game.send("\x1b[27u");
+        EXPECT_EQ(s.game.exitCode(), 0) << c.name;
+    }
 }
 
 }  // namespace

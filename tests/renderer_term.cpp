@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <regex>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/platform.h"
 #include "platform/term/renderer.h"
 #include "platform/textScreen.h"
@@ -242,3 +244,157 @@ TEST(RendererTerm, CursorFollowsItsShape) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether both columns of every wide cell show what its glyph asks there, the
+// glyph's columns in the cell's foreground, all in its background.
+::testing::AssertionResult showsWideCells(const vt::Model& m, const TextScreen& want) {
+    for (int y = 0; y < TextScreen::rows; ++y)
+        for (int x = 0; x < want.cols(); ++x) {
+            const platform::Cell c = want.at(x, y);
+            std::string glyph;
+            term::appendGlyph(c.ch, 2, glyph);
+            size_t pos = 0;
+            for (int col = 0; col < 2; ++col) {
+                const int code = platform::cp437FromUtf8(glyph, pos);
+                const vt::Cell& got = m.at(2 * x + col, y);
+                const bool glyphOk = blank(code) ? blank(got.ch) : got.ch == code;
+                const bool fgOk = blank(code) || got.fg == term::sgrForeground(c.attr & 15);
+                if (!glyphOk || !fgOk || got.bg != term::sgrBackground((c.attr >> 4) & 7))
+                    return ::testing::AssertionFailure() << "column " << col << " of cell " << x << "," << y
+                                                         << ": want code " << code << ", shows " << got.ch << " fg "
+                                                         << got.fg << " bg " << got.bg;
+            }
+        }
+    if (!m.unknown.empty()) return ::testing::AssertionFailure() << "sequence not understood: " << m.unknown[0];
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// Random frames with runs of equal cells, at both widths, with and without the
+// terminal's character repeat: every frame replayed shows the wanted screen.
+TEST(RendererTerm, RepeatsAndWideCellsShowTheWantedScreen) {
+    for (int width = 1; width <= 2; ++width)
+        for (bool repeat : {false, true}) {
+            const std::string name = "width " + std::to_string(width) + (repeat ? ", repeats" : "");
+            TextScreen want;
+            fillBusy(want);
+            term::Renderer r;
+            const term::Layout l{40 * width, 25, 0, 0, width};
+            r.reset(l, term::Colors::ansi16);
+            r.setRepeat(repeat);
+            vt::Model m(40 * width, 25);
+            uint32_t seed = 777;
+            for (int frame = 0; frame < 300; ++frame) {
+                // Runs of one glyph in one attribute, and single cells.
+                const int changes = 1 + static_cast<int>(nextRandom(seed) % 4);
+                for (int i = 0; i < changes; ++i) {
+                    const int x = static_cast<int>(nextRandom(seed) % 40);
+                    const int y = static_cast<int>(nextRandom(seed) % 24);
+                    const int run = 1 + static_cast<int>(nextRandom(seed) % (40 - x));
+                    const uint8_t glyphs[] = {219, 'A', ' ', 196, 177, 4, 221, 222};
+                    const uint8_t ch = glyphs[nextRandom(seed) % 8];
+                    want.gotoxy(x + 1, y + 1);
+                    want.setAttr(static_cast<uint8_t>(nextRandom(seed) % 128));
+                    for (int k = 0; k < run; ++k) want.putch(ch);
+                }
+                std::string out;
+                r.frame(want, out);
+                m.feed(out);
+                if (width == 1) {
+                    ASSERT_TRUE(showsScreen(m, want, l)) << name << ", frame " << frame;
+                } else {
+                    ASSERT_TRUE(showsWideCells(m, want)) << name << ", frame " << frame;
+                }
+                if (!repeat) {
+                    ASSERT_FALSE(std::regex_search(out, std::regex("\x1b\\[[0-9]+b")))
+                        << name << ": no repeat without the terminal's";
+                }
+            }
+        }
+}
+
+// A row of one glyph is the glyph and a repeat, where the terminal repeats.
+TEST(RendererTerm, RunOfEqualCellsIsOneRepeat) {
+    TextScreen want;
+    want.setMode(1);
+    want.setCursorShape(platform::cursorHidden);
+    want.setAttr(0x01);
+    want.gotoxy(1, 3);
+    for (int i = 0; i < 40; ++i) want.putch(219);
+    for (int width = 1; width <= 2; ++width) {
+        const term::Layout l{40 * width, 25, 0, 0, width};
+        term::Renderer r;
+        r.reset(l, term::Colors::ansi16);
+        r.setRepeat(true);
+        std::string out;
+        r.frame(want, out);
+        vt::Model m(40 * width, 25);
+        m.feed(out);
+        EXPECT_TRUE(showsScreen(m, want, l)) << width;
+        // The first cell whole, then the other 39 cells' columns as repeats.
+        const std::string rep = (width == 1 ? "█" : "██") + std::string("\x1b[") + std::to_string(39 * width) + "b";
+        EXPECT_NE(out.find(rep), std::string::npos) << width << ": " << ::testing::PrintToString(out);
+        std::string blocks;
+        for (int i = 0; i < 40 * width; ++i) blocks += "█";
+        EXPECT_EQ(m.row(2), blocks) << width;
+    }
+}
+
+// Where the second column of a wide cell already shows a blank of the cell's
+// background, a new letter there is its first column alone.
+TEST(RendererTerm, WideCellKeepsASecondColumnThatIsRight) {
+    TextScreen want;
+    want.setMode(1);
+    want.setCursorShape(platform::cursorHidden);
+    want.setAttr(0x1E);
+    want.gotoxy(6, 4);
+    want.putch('A');
+    const term::Layout l{80, 25, 0, 0, 2};
+    term::Renderer r;
+    r.reset(l, term::Colors::ansi16);
+    vt::Model m(80, 25);
+    std::string out;
+    r.frame(want, out);
+    m.feed(out);
+    want.gotoxy(6, 4);
+    want.putch('B');
+    out.clear();
+    r.frame(want, out);
+    m.feed(out);
+    EXPECT_EQ(out.back(), 'B') << ::testing::PrintToString(out);
+    EXPECT_EQ(out.find("B "), std::string::npos) << ::testing::PrintToString(out);
+    EXPECT_TRUE(showsWideCells(m, want));
+    // In another background the second column must be written too.
+    want.gotoxy(6, 4);
+    want.setAttr(0x2E);
+    want.putch('C');
+    out.clear();
+    r.frame(want, out);
+    m.feed(out);
+    EXPECT_TRUE(showsWideCells(m, want));
+}
+
+TEST(RendererTerm, SynchronizedOutputForRepaintsAndLargeUpdates) {
+    const struct {
+        size_t bytes;
+        bool repaint;
+        bool wrapped;
+    } cases[] = {{0, false, false}, {0, true, false},   {12, true, true},
+                 {12, false, false}, {1023, false, false}, {1024, false, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(term::wantsSync(c.bytes, c.repaint), c.wrapped) << c.bytes << " bytes, repaint " << c.repaint;
+    // The renderer says which frame painted everything.
+    TextScreen want;
+    want.setMode(1);
+    term::Renderer r;
+    r.reset(term::Layout{}, term::Colors::ansi16);
+    std::string out;
+    r.frame(want, out);
+    EXPECT_TRUE(r.repainted());
+    want.putch('x');
+    r.frame(want, out);
+    EXPECT_FALSE(r.repainted());
+}

@@ -59,7 +59,13 @@ private:
 
     size_t step(std::string_view s) {
         unsigned char c = static_cast<unsigned char>(s[0]);
-        if (c == 0x1B) return escape(s);
+        // Only a glyph written just before can be repeated.
+        const int repeatable = last_;
+        last_ = -1;
+        if (c == 0x1B) {
+            last_ = repeatable;
+            return escape(s);
+        }
         if (c == '\r') { x_ = 0; return 1; }
         if (c == '\n') { if (y_ < rows_ - 1) ++y_; return 1; }
         if (c == '\b') { if (x_ > 0) --x_; return 1; }
@@ -72,14 +78,19 @@ private:
         int code = platform::cp437FromUtf8(glyph, pos);
         if (code < 0 || pos != len) unknown.push_back(glyph);
         if (glyph == "\u00A0") code = 255;
+        put(code < 0 ? '?' : code);
+        return len;
+    }
+
+    void put(int code) {
         Cell& to = cell(x_, y_);
-        to.ch = code < 0 ? '?' : code;
+        to.ch = code;
         to.fg = fg_;
         to.bg = bg_;
         ++glyphs_;
         written_.emplace_back(x_, y_);
         if (x_ < cols_ - 1) ++x_;  // autowrap off: the last column is overwritten
-        return len;
+        last_ = code;
     }
 
     size_t escape(std::string_view s) {
@@ -109,6 +120,15 @@ private:
     }
 
     void csi(const std::string& params, char final) {
+        const int repeatable = last_;
+        last_ = -1;
+        if (final == 'b' && !params.empty() && params[0] != '?') {
+            // Repeat the glyph just written, as xterm does.
+            if (repeatable < 0) unknown.push_back(params + final);
+            else
+                for (int i = numbers(params)[0] < 1 ? 1 : numbers(params)[0]; i > 0; --i) put(repeatable);
+            return;
+        }
         if (!params.empty() && params[0] == '?') {
             if (params == "?25") cursorShown_ = final == 'h';
             else if (params == "?1049") alt_ = final == 'h';
@@ -168,6 +188,7 @@ private:
     int bg_ = -1;
     bool cursorShown_ = true;
     bool alt_ = false;
+    int last_ = -1;  // the glyph just written, for a repeat
     int glyphs_ = 0;
     std::vector<std::pair<int, int>> written_;
 };

@@ -26,7 +26,9 @@ constexpr KeyChars keyChars[] = {
 constexpr uint8_t scanCtrl = 29;
 constexpr uint8_t scanLeftShift = 42;
 constexpr uint8_t scanRightShift = 54;
+constexpr uint8_t scanAlt = 56;
 constexpr uint8_t scanCapsLock = 58;
+constexpr uint8_t scanNumLock = 69;
 
 }  // namespace
 
@@ -53,15 +55,36 @@ ConsoleKeys::Result ConsoleKeys::feed(uint8_t byte) {
     if (code == scanLeftShift) shift_[0] = make;
     if (code == scanRightShift) shift_[1] = make;
     if (code == scanCtrl) ctrl_ = make;
+    if (code == scanAlt) alt_ = make;
     if (code == scanCapsLock && make) caps_ = !caps_;
+    if (code == scanNumLock && make) numLock_ = !numLock_;
     if (!make || code == scanCtrl || code == scanLeftShift || code == scanRightShift || code == scanCapsLock ||
-        code == 56)
+        code == scanAlt || code == scanNumLock)
         return r;
     if (ctrl_ && code == 46) r.ctrlC = true;
+    const bool shifted = shift_[0] || shift_[1];
     char c = 0;
     if (!extended || code == 28) {
         for (const auto& k : keyChars)
-            if (k.scan == code) c = (shift_[0] || shift_[1]) ? k.shifted : k.plain;
+            if (k.scan == code) c = shifted ? k.shifted : k.plain;
+    }
+    if (!extended) {
+        // The keypad: its operators always, its digits with Num Lock on (Shift
+        // inverting it), else the cursor keys they stand for.
+        if (code == 55) c = '*';
+        if (code == 74) c = '-';
+        if (code == 78) c = '+';
+        if (code >= 71 && code <= 83 && code != 74 && code != 78 && numLock_ != shifted)
+            c = "789-456+1230."[code - 71];
+    } else if (code == 53) {
+        c = '/';  // the keypad's slash
+    }
+    if (alt_) {
+        // Alt and a key: no character, the key's scan code, as a PC gives it.
+        r.chars = 2;
+        r.ch[0] = 0;
+        r.ch[1] = code;
+        return r;
     }
     if (c >= 'a' && c <= 'z' && caps_) c = static_cast<char>(c - 'a' + 'A');
     else if (c >= 'A' && c <= 'Z' && caps_) c = static_cast<char>(c - 'A' + 'a');

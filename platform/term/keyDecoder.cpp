@@ -106,6 +106,20 @@ Params parseParams(const char* s, size_t n) {
 
 bool isLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// The character of a protocol keypad key: Enter and the operators always, the
+// digits and the point with Num Lock on (without it they are cursor keys).
+uint8_t keypadChar(uint32_t code, bool numLock) {
+    if (code >= 57399 && code <= 57409) return numLock ? static_cast<uint8_t>("0123456789."[code - 57399]) : 0;
+    switch (code) {
+    case 57410: return '/';
+    case 57411: return '*';
+    case 57412: return '-';
+    case 57413: return '+';
+    case 57414: return 13;
+    default: return 0;
+    }
+}
+
 }  // namespace
 
 // scanOfAscii
@@ -163,6 +177,7 @@ uint8_t scanOfKeyCode(uint32_t code) {
     case 57407: return 72;
     case 57408: return 73;
     case 57409: return 83;  // keypad decimal
+    case 57410: return 53;  // keypad /
     case 57411: return 55;  // keypad *
     case 57412: return 74;  // keypad -
     case 57413: return 78;  // keypad +
@@ -194,11 +209,12 @@ void KeyDecoder::push(const Input& in) {
     ++count_;
 }
 
-void KeyDecoder::pushKey(uint8_t scan, uint8_t ch, KeyKind kind, bool ctrlC) {
+void KeyDecoder::pushKey(uint8_t scan, uint8_t ch, KeyKind kind, bool ctrlC, KeyForm form) {
     if (scan == 0 && !ctrlC) return;
     Input in;
     in.type = Input::key;
     in.kind = kind;
+    in.form = form;
     in.scan = scan;
     in.ch = ch;
     in.ctrlC = ctrlC;
@@ -224,8 +240,27 @@ void KeyDecoder::plainByte(uint8_t c) {
     if (c == 26 && count_ > 0) queue_[(head_ + count_ - 1) % queueSize].ctrlZ = true;
 }
 
+// pasted
+// A byte of a bracketed paste: dropped, watching for the paste's end.
+void KeyDecoder::pasted(uint8_t byte, int64_t nowUs) {
+    static constexpr char end[] = "\x1b[201~";
+    pasteAt_ = nowUs;
+    if (byte == static_cast<uint8_t>(end[pasteEndSeen_])) {
+        if (++pasteEndSeen_ == sizeof end - 1) {
+            pasting_ = false;
+            pasteEndSeen_ = 0;
+        }
+    } else {
+        pasteEndSeen_ = byte == 0x1B ? 1 : 0;
+    }
+}
+
 void KeyDecoder::feed(uint8_t byte, int64_t nowUs) {
     poll(nowUs);
+    if (pasting_) {
+        pasted(byte, nowUs);
+        return;
+    }
     switch (state_) {
     case State::ground:
         if (byte == 0x1B) {
@@ -280,6 +315,10 @@ void KeyDecoder::feed(uint8_t byte, int64_t nowUs) {
 }
 
 void KeyDecoder::poll(int64_t nowUs) {
+    if (pasting_ && nowUs - pasteAt_ >= pasteTimeoutUs) {
+        pasting_ = false;
+        pasteEndSeen_ = 0;
+    }
     if (state_ == State::ground || nowUs - escAt_ < escTimeoutUs) return;
     // Nothing followed in time: a lone ESC is the Esc key; a cut sequence is dropped.
     if (state_ == State::esc) pushKey(scanEsc, 27);
@@ -287,6 +326,7 @@ void KeyDecoder::poll(int64_t nowUs) {
 }
 
 int64_t KeyDecoder::deadline() const {
+    if (pasting_) return pasteAt_ + pasteTimeoutUs;
     return state_ == State::ground ? INT64_MAX : escAt_ + escTimeoutUs;
 }
 
@@ -329,14 +369,18 @@ void KeyDecoder::finishCsi(uint8_t final) {
     int event = p.given[1][1] ? static_cast<int>(p.v[1][1]) : 1;
     if (final == 'u') {
         keyEvent(p.v[0][0], p.given[0][1] ? p.v[0][1] : 0, mods, event);
-    } else if (final == '~') {
-        uint8_t scan = scanOfTildeNumber(p.v[0][0]);
-        KeyKind kind = event == 3 ? KeyKind::release : event == 2 ? KeyKind::repeat : KeyKind::press;
-        pushKey(scan, 0, kind);
-    } else {
-        KeyKind kind = event == 3 ? KeyKind::release : event == 2 ? KeyKind::repeat : KeyKind::press;
-        pushKey(scanOfFinal(final), 0, kind);
+        return;
     }
+    if (final == '~' && p.v[0][0] == 200) {
+        pasting_ = true;  // a bracketed paste: text, not keys
+        pasteAt_ = escAt_;
+        pasteEndSeen_ = 0;
+        return;
+    }
+    const KeyKind kind = event == 3 ? KeyKind::release : event == 2 ? KeyKind::repeat : KeyKind::press;
+    const KeyForm form = p.given[1][1] ? KeyForm::coded : KeyForm::bare;
+    const uint8_t scan = final == '~' ? scanOfTildeNumber(p.v[0][0]) : scanOfFinal(final);
+    pushKey(scan, 0, kind, false, form);
 }
 
 // keyEvent
@@ -344,8 +388,10 @@ void KeyDecoder::finishCsi(uint8_t final) {
 void KeyDecoder::keyEvent(uint32_t code, uint32_t shifted, int mods, int event) {
     int bits = mods > 0 ? mods - 1 : 0;
     bool shift = bits & 1;
+    bool alt = bits & 2;
     bool ctrl = bits & 4;
     bool caps = bits & 64;
+    bool numLock = bits & 128;
     KeyKind kind = event == 3 ? KeyKind::release : event == 2 ? KeyKind::repeat : KeyKind::press;
     // Some terminals send the shifted letter as the code: fold it back.
     if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
@@ -361,8 +407,12 @@ void KeyDecoder::keyEvent(uint32_t code, uint32_t shifted, int mods, int event) 
             ch = (shifted > 0 && shifted < 128) ? static_cast<uint8_t>(shifted) : shiftedAscii(base);
         }
         if (caps && isLetter(ch) && !ctrl) ch ^= 0x20;
+    } else {
+        ch = keypadChar(code, numLock);
     }
-    pushKey(scan, ch, kind, ctrl && code == 'c');
+    // Alt and a key is a key without a character, as a PC reads it.
+    if (alt) ch = 0;
+    pushKey(scan, ch, kind, ctrl && code == 'c', KeyForm::coded);
     if (ctrl && code == 'z' && count_ > 0) queue_[(head_ + count_ - 1) % queueSize].ctrlZ = true;
 }
 

@@ -9,6 +9,12 @@ namespace term {
 
 enum class KeyKind : uint8_t { press, repeat, release };
 
+// How a key event was written. Only a coded one is sure to come from the keyboard
+// protocol; a bare one (an arrow as ESC [ C, a Delete as ESC [ 3 ~) is how a press
+// looks both with the protocol and without; a plain one (a typed byte, ESC O and
+// a letter) never comes from the protocol, so its release never will.
+enum class KeyForm : uint8_t { coded, bare, plain };
+
 // One decoded item of terminal input.
 struct Input {
     enum Type : uint8_t {
@@ -19,6 +25,7 @@ struct Input {
     };
     Type type = key;
     KeyKind kind = KeyKind::press;
+    KeyForm form = KeyForm::coded;
     uint8_t scan = 0;    // PC scan code set 1, 1 to 127
     uint8_t ch = 0;      // the menu's character code; 0 for a key without one
     bool ctrlC = false;  // Ctrl-C, whatever the mode
@@ -40,6 +47,9 @@ uint8_t shiftedAscii(uint8_t c);
 class KeyDecoder {
 public:
     static constexpr int64_t escTimeoutUs = 50'000;
+    // A bracketed paste is dropped whole; one whose end never comes ends after
+    // this long without input.
+    static constexpr int64_t pasteTimeoutUs = 500'000;
 
     // One input byte, read at nowUs (microseconds, any monotonic origin).
     void feed(uint8_t byte, int64_t nowUs);
@@ -52,7 +62,9 @@ public:
 
 private:
     void push(const Input& in);
-    void pushKey(uint8_t scan, uint8_t ch, KeyKind kind = KeyKind::press, bool ctrlC = false);
+    void pushKey(uint8_t scan, uint8_t ch, KeyKind kind = KeyKind::press, bool ctrlC = false,
+                 KeyForm form = KeyForm::plain);
+    void pasted(uint8_t byte, int64_t nowUs);
     void plainByte(uint8_t c);
     void finishCsi(uint8_t final);
     void finishSs3(uint8_t final);
@@ -64,6 +76,9 @@ private:
     char seq_[64] = {};
     size_t seqLen_ = 0;
     bool seqOverflow_ = false;
+    bool pasting_ = false;
+    int64_t pasteAt_ = 0;    // the last byte of the paste
+    size_t pasteEndSeen_ = 0;  // bytes of the paste's end matched so far
 
     static constexpr size_t queueSize = 64;
     Input queue_[queueSize];

@@ -7,15 +7,23 @@
 namespace term {
 
 // press
-// A first make starts the long wait for a repeat; a repeat shortens the wait to
-// a few of the periods the keyboard is now repeating at.
+// A first make lingers as a tap; a make of a key still down is a repeat, and the
+// key lingers a couple of the periods it now repeats at. A key that was repeating
+// is carried a moment past another key's make.
 void KeyLinger::press(uint8_t scan, int64_t nowUs) {
-    Held& h = held_[scan & 0x7F];
+    const int k = scan & 0x7F;
+    for (int o = 1; o < 128; ++o) {
+        Held& other = held_[o];
+        if (o != k && other.down && other.repeating) other.until = std::max(other.until, nowUs + carryUs);
+    }
+    Held& h = held_[k];
     if (h.down) {
-        h.linger = std::clamp((nowUs - h.last) * repeatPeriods, minLingerUs, maxLingerUs);
+        h.repeating = true;
+        h.until = nowUs + std::clamp((nowUs - h.last) * repeatPeriods, minRepeatLingerUs, maxRepeatLingerUs);
     } else {
         h.down = true;
-        h.linger = firstLingerUs;
+        h.repeating = false;
+        h.until = nowUs + tapLingerUs;
     }
     h.last = nowUs;
 }
@@ -23,7 +31,7 @@ void KeyLinger::press(uint8_t scan, int64_t nowUs) {
 uint8_t KeyLinger::expire(int64_t nowUs) {
     for (int k = 1; k < 128; ++k) {
         Held& h = held_[k];
-        if (h.down && nowUs >= h.last + h.linger) {
+        if (h.down && nowUs >= h.until) {
             h.down = false;
             return static_cast<uint8_t>(k);
         }
@@ -34,7 +42,7 @@ uint8_t KeyLinger::expire(int64_t nowUs) {
 int64_t KeyLinger::deadline() const {
     int64_t t = INT64_MAX;
     for (const Held& h : held_)
-        if (h.down) t = std::min(t, h.last + h.linger);
+        if (h.down) t = std::min(t, h.until);
     return t;
 }
 

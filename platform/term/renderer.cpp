@@ -21,6 +21,14 @@ constexpr uint32_t vga[16] = {
 
 bool isBlank(uint8_t ch) { return ch == 0 || ch == ' ' || ch == 255; }
 
+// The bytes of the first UTF-8 character of s.
+size_t firstCharLength(const std::string& s) {
+    if (s.empty()) return 0;
+    const unsigned char c = static_cast<unsigned char>(s[0]);
+    const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    return n < s.size() ? n : s.size();
+}
+
 void appendNum(int n, std::string& out) {
     char buf[12];
     int len = 0;
@@ -184,12 +192,70 @@ void Renderer::drawCell(const TextScreen& want, int x, int y, std::string& out) 
     const int col = layout_.originX + x * layout_.cellWidth;
     moveTo(want, col, layout_.originY + y, out);
     setAttr(c.attr, isBlank(c.ch), out);
-    appendGlyph(c.ch, layout_.cellWidth, out);
+    std::string glyph;
+    appendGlyph(c.ch, layout_.cellWidth, glyph);
+    int advance = layout_.cellWidth;
+    const bool nextChanges = x + 1 < shadowCols_ && (!known_[y][x + 1] || !looksSame(shadow_[y][x + 1], want.at(x + 1, y)));
+    if (layout_.cellWidth == 2 && known_[y][x] && !nextChanges) {
+        // The second column may already show what it is to show: a blank of the
+        // same background, or the same glyph in the same colours. Not when the
+        // next cell is drawn straight after: writing it again is then the cheaper move.
+        const Cell old = shadow_[y][x];
+        std::string was;
+        appendGlyph(old.ch, 2, was);
+        const size_t half = firstCharLength(glyph);
+        const size_t oldHalf = firstCharLength(was);
+        const bool sameRight = glyph.compare(half, std::string::npos, was, oldHalf, std::string::npos) == 0;
+        const bool blankRight = glyph.compare(half, std::string::npos, " ") == 0;
+        if (sameRight && (blankRight ? (old.attr & 0x70) == (c.attr & 0x70) : old.attr == c.attr)) {
+            glyph.resize(half);
+            advance = 1;
+        }
+    }
+    out += glyph;
     shadow_[y][x] = c;
     known_[y][x] = true;
-    curCol_ = col + layout_.cellWidth;
+    curCol_ = col + advance;
     // Autowrap is off, but where the cursor rests at the edge differs between terminals.
     if (curCol_ >= layout_.termCols) curCol_ = -1;
+}
+
+// drawRun
+// Draws the changed cell x and, where the terminal repeats characters, the cells
+// after it that look the same up to the last of them that changed, as repeats
+// of its glyph when that is shorter. Returns the cell after those drawn.
+int Renderer::drawRun(const TextScreen& want, int x, int y, int end, std::string& out) {
+    drawCell(want, x, y, out);
+    const int w = layout_.cellWidth;
+    if (!repeat_ || curCol_ != layout_.originX + (x + 1) * w) return x + 1;
+    const Cell c = want.at(x, y);
+    std::string glyph;
+    appendGlyph(c.ch, w, glyph);
+    const std::string one = platform::cp437ToUtf8(c.ch);
+    // Only a glyph that fills its cell with one character repeats as a whole.
+    if (glyph.size() != one.size() * static_cast<size_t>(w)) return x + 1;
+    for (int i = 1; i < w; ++i)
+        if (glyph.compare(one.size() * static_cast<size_t>(i), one.size(), one) != 0) return x + 1;
+    int last = x;
+    for (int n = x + 1; n < end; ++n) {
+        const Cell d = want.at(n, y);
+        if (d.ch != c.ch || d.attr != c.attr) break;
+        if (!known_[y][n] || !looksSame(shadow_[y][n], d)) last = n;
+    }
+    const int count = (last - x) * w;
+    if (count == 0) return x + 1;
+    std::string rep = "\x1b[";
+    appendNum(count, rep);
+    rep += 'b';
+    if (rep.size() >= one.size() * static_cast<size_t>(count)) return x + 1;
+    out += rep;
+    for (int n = x + 1; n <= last; ++n) {
+        shadow_[y][n] = c;
+        known_[y][n] = true;
+    }
+    curCol_ = layout_.originX + (last + 1) * w;
+    if (curCol_ >= layout_.termCols) curCol_ = -1;
+    return last + 1;
 }
 
 void Renderer::frame(const TextScreen& want, std::string& out) {
@@ -197,7 +263,8 @@ void Renderer::frame(const TextScreen& want, std::string& out) {
     const int w = layout_.cellWidth;
     const bool fillsWidth = layout_.originX == 0 && cols * w == layout_.termCols;
     const bool fillsAll = fillsWidth && layout_.originY == 0 && layout_.termRows == TextScreen::rows;
-    if (!valid_ || shadowCols_ != cols) {
+    repainted_ = !valid_ || shadowCols_ != cols;
+    if (repainted_) {
         if (fillsAll) {
             // Cleared in black, the whole terminal already shows the blanks.
             out += "\x1b[0m";
@@ -236,8 +303,10 @@ void Renderer::frame(const TextScreen& want, std::string& out) {
                 if (!known_[y][x] || !looksSame(shadow_[y][x], want.at(x, y))) ++changed;
             if (changed < 4) tail = visibleCols;
         }
-        for (int x = 0; x < tail; ++x)
-            if (!known_[y][x] || !looksSame(shadow_[y][x], want.at(x, y))) drawCell(want, x, y, out);
+        for (int x = 0; x < tail;) {
+            if (!known_[y][x] || !looksSame(shadow_[y][x], want.at(x, y))) x = drawRun(want, x, y, tail, out);
+            else ++x;
+        }
         if (tail < visibleCols) {
             moveTo(want, layout_.originX + tail * w, layout_.originY + y, out);
             setAttr(want.at(tail, y).attr, true, out);

@@ -3,6 +3,7 @@
 // 16 ANSI colours or the VGA palette in 24-bit colour, cells one or two columns
 // wide, the screen placed anywhere in a larger terminal, and the cursor.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -33,16 +34,29 @@ bool looksSame(platform::Cell a, platform::Cell b);
 // The characters that stand for a PC cell of the given width.
 void appendGlyph(uint8_t ch, int cellWidth, std::string& out);
 
+// Synchronized output: a terminal shows an update of this many bytes or more
+// half-drawn often enough to wrap it; a smaller one comes in one read anyway.
+constexpr size_t syncMinBytes = 1024;
+// Whether a frame's bytes are worth wrapping: the paint after a reset always,
+// any other update from syncMinBytes on.
+inline bool wantsSync(size_t bytes, bool repaint) { return bytes > 0 && (repaint || bytes >= syncMinBytes); }
+
 class Renderer {
 public:
     // Forgets what the terminal shows: the next frame clears it and paints all.
     void reset(const Layout& layout, Colors colors);
     const Layout& layout() const { return layout_; }
+    // Whether the terminal repeats a character (ESC [ n b), which a run of equal
+    // cells then costs instead of each of its glyphs. Kept across resets.
+    void setRepeat(bool on) { repeat_ = on; }
     // Appends the bytes that make the terminal show want (cells and cursor).
     void frame(const platform::TextScreen& want, std::string& out);
+    // Whether the last frame painted everything, after a reset.
+    bool repainted() const { return repainted_; }
 
 private:
     void drawCell(const platform::TextScreen& want, int x, int y, std::string& out);
+    int drawRun(const platform::TextScreen& want, int x, int y, int end, std::string& out);
     void moveTo(const platform::TextScreen& want, int col, int row, std::string& out);
     void setAttr(uint8_t attr, bool blank, std::string& out);
     void appendColor(bool fore, int pcColor, std::string& out);
@@ -58,6 +72,8 @@ private:
     int fg_ = -1;  // colours in force; -1 when not known
     int bg_ = -1;
     int cursorShown_ = -1;
+    bool repainted_ = false;
+    bool repeat_ = false;
 };
 
 }  // namespace term

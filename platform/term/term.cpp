@@ -150,6 +150,32 @@ term::Colors colorsOf() {
 
 bool tooSmall = false;
 
+// repeatsCharacters
+// Whether the terminal repeats a character (ESC [ n b). A terminal that lacks it
+// would show the screen wrong, so only those known to have it: the ones that
+// answered a modern query, xterm, VTE and the terminals that name themselves.
+// Not tmux: it repeats only a character of one byte, and our blocks are three.
+bool repeatsCharacters() {
+    // A multiplexer passes on the variables of the terminal it runs in.
+    static const bool multiplexed = [] {
+        const char* t = std::getenv("TERM");
+        const char* tmux = std::getenv("TMUX");
+        return (tmux && *tmux) || !t || std::strncmp(t, "screen", 6) == 0 || std::strncmp(t, "tmux", 4) == 0;
+    }();
+    if (keyMode == KeyMode::console || multiplexed) return false;
+    if (keyMode == KeyMode::protocol || syncOutput) return true;
+    static const bool known = [] {
+        for (const char* v : {"XTERM_VERSION", "VTE_VERSION"})
+            if (const char* s = std::getenv(v); s && *s) return true;
+        const char* t = std::getenv("TERM");
+        if (!t) return false;
+        for (const char* prefix : {"xterm-kitty", "foot", "alacritty", "wezterm", "contour", "xterm-ghostty"})
+            if (std::strncmp(t, prefix, std::strlen(prefix)) == 0) return true;
+        return false;
+    }();
+    return known;
+}
+
 // flush
 // Brings the terminal to the wanted screen in one write.
 void flush() {
@@ -175,15 +201,23 @@ void flush() {
         dirty = true;
     }
     if (tooSmall || (!dirty && bellsPending == 0)) return;
-    out.clear();
-    if (syncOutput) out += "\x1b[?2026h";
-    const size_t start = out.size();
+    // Room for the synchronized-output opening, should the update want it.
+    static constexpr char syncBegin[] = "\x1b[?2026h";
+    constexpr size_t room = sizeof syncBegin - 1;
+    out.assign(room, ' ');
+    renderer.setRepeat(repeatsCharacters());
     renderer.frame(wanted, out);
+    const size_t drawn = out.size() - room;
     for (; bellsPending > 0; --bellsPending) out += '\a';
     dirty = false;
-    if (out.size() == start) return;
-    if (syncOutput) out += "\x1b[?2026l";
-    writeAll(out.data(), out.size());
+    if (out.size() == room) return;
+    size_t from = room;
+    if (syncOutput && term::wantsSync(drawn, renderer.repainted())) {
+        out.replace(0, room, syncBegin);
+        out += "\x1b[?2026l";
+        from = 0;
+    }
+    writeAll(out.data() + from, out.size() - from);
 }
 
 // flushLine
@@ -471,6 +505,18 @@ void queueChar(uint8_t c) {
     ++charCount;
 }
 
+// Whether the terminal in protocol mode has sent an event of its own for a key
+// that it pressed in the bare form; the keys pressed so, not yet confirmed.
+bool bareConfirmed = false;
+bool barePressed[128] = {};
+
+bool isModifierKey(uint8_t scan) {
+    switch (scan) {
+    case 29: case 42: case 54: case 56: case 58: case 69: case 70: return true;
+    default: return false;
+    }
+}
+
 // dispatch
 // One decoded item: a key to the hooked handler, or to the menu's queue.
 void dispatch(const term::Input& in, int64_t now) {
@@ -488,12 +534,28 @@ void dispatch(const term::Input& in, int64_t now) {
         return;
     }
     if (handler && keyMode == KeyMode::protocol) {
+        // A key in a form that may not be the protocol's gets no release we can
+        // count on: a tap, as in the fallback, until the terminal shows that its
+        // bare presses are followed by their own events.
+        const uint8_t k = in.scan & 0x7F;
+        const bool guessed = in.form == term::KeyForm::plain || (in.form == term::KeyForm::bare && !bareConfirmed);
+        if (guessed && in.kind != term::KeyKind::release) {
+            handler(in.scan);
+            linger.press(in.scan, now);
+            if (in.form == term::KeyForm::bare) barePressed[k] = true;
+            return;
+        }
+        if (in.form == term::KeyForm::coded && barePressed[k]) bareConfirmed = true;
+        barePressed[k] = false;
+        linger.forget(in.scan);  // its own release is coming
         handler(in.kind == term::KeyKind::release ? static_cast<uint8_t>(in.scan | 0x80) : in.scan);
     } else if (handler) {
         if (in.kind == term::KeyKind::release) return;
         handler(in.scan);
         linger.press(in.scan, now);
     } else if (in.kind != term::KeyKind::release) {
+        // Shifts and locks alone type nothing.
+        if (in.ch == 0 && isModifierKey(in.scan)) return;
         if (in.ch != 0) {
             queueChar(in.ch);
         } else {
@@ -506,6 +568,13 @@ void dispatch(const term::Input& in, int64_t now) {
 // consoleByte
 // A scan code byte from the console's raw keyboard.
 void consoleByte(uint8_t byte) {
+    static bool locksRead = false;
+    if (!locksRead) {
+        // The lock states the console starts from, for the menu's characters.
+        locksRead = true;
+        char flags = 0;
+        if (ioctl(fdIn, KDGKBLED, &flags) == 0) consoleKeys.setLocks((flags & K_NUMLOCK) != 0, (flags & K_CAPSLOCK) != 0);
+    }
     term::ConsoleKeys::Result r = consoleKeys.feed(byte);
     if (r.ctrlC) quitOnCtrlC();
     if (handler) {
@@ -525,7 +594,7 @@ void drainDecoder(int64_t now) {
 void runTimers(int64_t now) {
     decoder.poll(now);
     drainDecoder(now);
-    if (!handler || keyMode != KeyMode::fallback) return;
+    if (!handler || keyMode == KeyMode::console) return;
     while (uint8_t k = linger.expire(now)) handler(static_cast<uint8_t>(k | 0x80));
 }
 
@@ -554,7 +623,7 @@ void waitInput(int64_t until) {
     int64_t now = monotonicUs();
     int64_t wake = until;
     if (decoder.deadline() < wake) wake = decoder.deadline();
-    if (handler && keyMode == KeyMode::fallback && linger.deadline() < wake) wake = linger.deadline();
+    if (handler && keyMode != KeyMode::console && linger.deadline() < wake) wake = linger.deadline();
     if (wake > now) {
         pollfd p{fdIn, POLLIN, 0};
         timespec ts{};

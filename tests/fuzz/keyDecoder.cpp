@@ -31,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::finding("a deadline long past");
         if (i % 7 == 0) drain(decoder);
     }
-    decoder.poll(now + term::KeyDecoder::escTimeoutUs);
-    if (decoder.deadline() != INT64_MAX) fuzz::finding("still waiting after the timeout");
+    // The longer of the two timeouts: a lone Esc's, a paste whose end never came.
+    decoder.poll(now + term::KeyDecoder::pasteTimeoutUs);
+    if (decoder.deadline() != INT64_MAX) fuzz::finding("still waiting after the timeouts");
     drain(decoder);
     return 0;
 }
