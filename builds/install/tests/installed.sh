@@ -123,14 +123,14 @@ folder=$home/.local/share/gloz4
 case $case in
 layout)
     install
-    for p in gloz4 gloz4-pc gloz4-palm gloz4-pc-demo gloz4-palm-demo gloz4-level gloz4-solve; do
+    for p in gloz4 gloz4-pc gloz4-palm gloz4-pc-demo gloz4-palm-demo gloz4-level gloz4-solve gloz4-edit; do
         check "bin/$p is installed and runs" [ -x "$bin/$p" ]
     done
     for name in $(shippedNames); do
         check "shipped $name installed as it is" cmp -s "$source/levels/$name" "$share/gloz4/levels/$name"
     done
     check "only the shipped files" same "$(ls "$share/gloz4/levels")" "$(shippedNames | sort)"
-    for page in man6/gloz4.6 man6/gloz4-pc.6 man6/gloz4-palm.6 man1/gloz4-level.1 man1/gloz4-solve.1; do
+    for page in man6/gloz4.6 man6/gloz4-pc.6 man6/gloz4-palm.6 man1/gloz4-level.1 man1/gloz4-solve.1 man1/gloz4-edit.1; do
         check "$page is installed" [ -f "$share/man/$page.gz" ]
     done
     for doc in README.md LICENSE copyright changelog.gz; do
@@ -335,7 +335,7 @@ package)
     check "make package gives gloz4_*.deb" [ -n "$deb" ]
     [ -n "$deb" ] || exit 1
     dpkg-deb -c "$deb" | awk '{print $6}' >"$scratch/contents"
-    for path in ./usr/games/gloz4 ./usr/games/gloz4-pc ./usr/games/gloz4-palm ./usr/games/gloz4-level \
+    for path in ./usr/games/gloz4 ./usr/games/gloz4-pc ./usr/games/gloz4-palm ./usr/games/gloz4-level ./usr/games/gloz4-edit \
         ./usr/share/gloz4/levels/gloz.dat ./usr/share/man/man6/gloz4.6.gz \
         ./usr/share/man/man1/gloz4-level.1.gz ./usr/share/doc/gloz4/copyright; do
         check "the package holds $path" grep -qx "$path" "$scratch/contents"
