@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build play play-palm test test-plain test-asan bench clean fuzz
+.PHONY: all build play play-palm test test-plain test-asan bench clean fuzz web test-web
 
 all: build
 
@@ -19,7 +19,7 @@ play-palm: build
 	cd levels && ../$(BUILD)/gloz4-palm
 
 # Every test, in a plain build and again under the sanitizers.
-test: test-plain test-asan
+test: test-plain test-asan test-web
 
 test-plain: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -42,7 +42,7 @@ bench:
 	bench/cpuWait.sh $(BENCH_BUILD)/gloz4-pc $(BENCH_BUILD)/bench/spinWait $(BENCH_LEVEL) $(BENCH_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)
 
 # libFuzzer targets (clang), each run FUZZ_SECONDS seconds on its seeds from
 # tests/fuzz/corpus (the level targets on the shipped levels too); what they
@@ -68,3 +68,21 @@ fuzz:
 			-artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/findings/$$name- \
 			$(CURDIR)/$(FUZZ_BUILD)/corpus/$$name $(CURDIR)/tests/fuzz/corpus/$$seeds $$extra; \
 	done
+
+# The browser pages: build-web/web/gloz4-pc.html, gloz4-palm.html and index.html,
+# built with Emscripten (its optimiser finds Debian's acorn through NODE_PATH).
+WEB_BUILD ?= build-web
+export NODE_PATH := $(if $(NODE_PATH),$(NODE_PATH):,)/usr/share/nodejs
+
+web:
+	emcmake cmake -S . -B $(WEB_BUILD) -DGLOZ_WERROR=ON -DGLOZ_TESTS=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(WEB_BUILD) -j $(JOBS) --target web
+
+# The pages in headless Chromium, where emscripten and chromium are installed.
+test-web:
+	@missing=; for t in emcmake em++ node chromium; do command -v $$t >/dev/null || missing="$$missing $$t"; done; \
+	if [ -n "$$missing" ]; then \
+		echo "SKIPPED: the browser tests need emscripten, nodejs and chromium (missing:$$missing)"; \
+	else \
+		$(MAKE) --no-print-directory web && node tests/web/webTests.mjs $(WEB_BUILD)/web; \
+	fi
