@@ -65,6 +65,9 @@ EM_JS(void, webShow, (const uint8_t* cells, int cols, const uint8_t* rgba, int w
 
 EM_JS(void, webBell, (), { Module.gloz.bell(); });
 
+// The game has read a new tick from the clock: about one a frame while it plays.
+EM_JS(void, webTickSeen, (), { ++Module.gloz.ticksSeen; });
+
 // Stores the files the page keeps (the options) if the game changed them.
 EM_JS(void, webKeepFiles, (), { Module.gloz.keepFiles(FS); });
 
@@ -251,7 +254,11 @@ int getch() {
 int32_t clockTicks() {
     flush();
     pump();
-    return static_cast<int32_t>(ticksAt(webNowMs()));
+    static int64_t lastTick = -1;
+    const int64_t tick = ticksAt(webNowMs());
+    if (tick != lastTick) webTickSeen();
+    lastTick = tick;
+    return static_cast<int32_t>(tick);
 }
 
 void idle() {

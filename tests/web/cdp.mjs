@@ -35,6 +35,7 @@ export class Browser {
         this.listeners = [];
         this.stderr = '';
         this.exited = false;
+        this.contexts = [];
         let buf = Buffer.alloc(0);
         proc.stdio[4].on('data', (chunk) => {
             buf = Buffer.concat([buf, chunk]);
@@ -76,14 +77,24 @@ export class Browser {
         });
     }
 
-    // A fresh tab with its own session.
+    // A fresh tab with its own session, in a browser context of its own: its
+    // own storage, shared by the pages opened in that tab.
     async newPage() {
-        const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
+        const { browserContextId } = await this.send('Target.createBrowserContext', {});
+        this.contexts.push(browserContextId);
+        const { targetId } = await this.send('Target.createTarget', { url: 'about:blank', browserContextId });
         const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
         const page = new Page(this, sessionId, targetId);
         await page.send('Page.enable');
         await page.send('Runtime.enable');
         return page;
+    }
+
+    // Closes every page opened so far, with their contexts.
+    async closePages() {
+        const contexts = this.contexts;
+        this.contexts = [];
+        for (const id of contexts) await this.send('Target.disposeBrowserContext', { browserContextId: id }).catch(() => {});
     }
 
     async close() {
