@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build play play-palm test test-plain test-asan bench clean fuzz web test-web
+.PHONY: all build play play-palm test test-plain test-asan bench clean fuzz web test-web bench-web
 
 all: build
 
@@ -77,6 +77,10 @@ export NODE_PATH := $(if $(NODE_PATH),$(NODE_PATH):,)/usr/share/nodejs
 web:
 	emcmake cmake -S . -B $(WEB_BUILD) -DGLOZ_WERROR=ON -DGLOZ_TESTS=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(WEB_BUILD) -j $(JOBS) --target web
+
+# CPU of the browser while the game waits at "Normal" speed: figures only.
+bench-web: web
+	node tests/web/cpuWait.mjs $(WEB_BUILD)/web $(BENCH_SECONDS)
 
 # The pages in headless Chromium, where emscripten and chromium are installed.
 test-web:

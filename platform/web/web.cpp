@@ -57,10 +57,14 @@ EM_ASYNC_JS(void, webWait, (double ms), {
     if (g.left) await new Promise(() => {});
 });
 
-// The screen as cells (character, attribute) and as the picture.
-EM_JS(void, webShow, (const uint8_t* cells, int cols, const uint8_t* rgba, int width, int height), {
+// The screen as cells (character, attribute) and as the picture, with the
+// part of each picture row band that changed: spans[row] = first and last
+// changed column + 1, 0 and 0 for none.
+EM_JS(void, webShow, (const uint8_t* cells, int cols, const uint8_t* rgba, int width, int height,
+                      const uint8_t* spans), {
     Module.gloz.show(HEAPU8.subarray(cells, cells + 25 * 80 * 2), cols,
-                     HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+                     new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height,
+                     HEAPU8.subarray(spans, spans + 25 * 2));
 });
 
 EM_JS(void, webBell, (), { Module.gloz.bell(); });
@@ -87,7 +91,13 @@ bool restored = false;     // the screen given back: texts go to the end texts
 std::string endText;       // what the page shows when the run is over
 std::string pendingLine;   // console text after the screen was given back
 
+// The screen as last shown, and what changed in each row at the last flush.
 uint8_t cells[platform::TextScreen::rows][platform::TextScreen::maxCols][2];
+uint8_t spans[platform::TextScreen::rows][2];
+int shownCols = 0;
+int shownCursorX = -1;
+int shownCursorY = -1;
+int shownCursorShape = -1;
 uint8_t picture[vga::pictureWidth * vga::pictureHeight * 4];
 // The blink phase the picture shows, and whether anything on it blinks.
 vga::Blink shownBlink;
@@ -103,25 +113,47 @@ size_t charCount = 0;
 bool sameBlink(vga::Blink a, vga::Blink b) { return a.cursorOn == b.cursorOn && a.textOn == b.textOn; }
 
 // flush
-// Hands the page the screen as it now is, if it changed (or its blink did).
+// Hands the page the screen as it now is, if it changed (or its blink did),
+// with the cells that changed since the last time, so that the page repaints
+// only those.
 void flush() {
     if (restored) return;
     const vga::Blink blink = vga::blinkAt(static_cast<int64_t>(webNowMs()));
-    if (blinking && !sameBlink(blink, shownBlink)) dirty = true;
-    if (!dirty) return;
+    const bool blinkTurned = blinking && !sameBlink(blink, shownBlink);
+    if (!dirty && !blinkTurned) return;
     dirty = false;
+    const bool whole = blinkTurned || wanted.cols() != shownCols || wanted.cursorX() != shownCursorX ||
+                       wanted.cursorY() != shownCursorY || wanted.cursorShape() != shownCursorShape;
+    bool changed = whole;
     blinking = wanted.cursorShape() != platform::cursorHidden;
     for (int y = 0; y < platform::TextScreen::rows; ++y) {
-        for (int x = 0; x < platform::TextScreen::maxCols; ++x) {
-            const platform::Cell c = x < wanted.cols() ? wanted.at(x, y) : platform::Cell{};
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < wanted.cols(); ++x) {
+            const platform::Cell c = wanted.at(x, y);
+            if (c.attr & 0x80) blinking = true;
+            if (cells[y][x][0] == c.ch && cells[y][x][1] == c.attr) continue;
             cells[y][x][0] = c.ch;
             cells[y][x][1] = c.attr;
-            if (c.attr & 0x80) blinking = true;
+            if (first < 0) first = x;
+            last = x;
         }
+        if (whole) {
+            first = 0;
+            last = wanted.cols() - 1;
+        }
+        spans[y][0] = static_cast<uint8_t>(first < 0 ? 0 : first);
+        spans[y][1] = static_cast<uint8_t>(first < 0 ? 0 : last + 1);
+        if (first >= 0) changed = true;
     }
+    if (!changed) return;
     shownBlink = blink;
+    shownCols = wanted.cols();
+    shownCursorX = wanted.cursorX();
+    shownCursorY = wanted.cursorY();
+    shownCursorShape = wanted.cursorShape();
     vga::drawScreen(wanted, blink, picture);
-    webShow(&cells[0][0][0], wanted.cols(), picture, vga::pictureWidth, vga::pictureHeight);
+    webShow(&cells[0][0][0], wanted.cols(), picture, vga::pictureWidth, vga::pictureHeight, &spans[0][0]);
 }
 
 void flushLine() {
