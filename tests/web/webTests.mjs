@@ -146,6 +146,8 @@ const keys = {
     Enter: { key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, text: '\r' },
     Escape: { key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 },
     Right: { key: 'ArrowRight', code: 'ArrowRight', windowsVirtualKeyCode: 39 },
+    Left: { key: 'ArrowLeft', code: 'ArrowLeft', windowsVirtualKeyCode: 37 },
+    F1: { key: 'F1', code: 'F1', windowsVirtualKeyCode: 112 },
     s: { key: 's', code: 'KeyS', windowsVirtualKeyCode: 83, text: 's' },
     V: { key: 'V', code: 'KeyV', windowsVirtualKeyCode: 86, text: 'V', modifiers: 8 },
 };
@@ -280,6 +282,32 @@ test('pc: an option changed in the menu is still there after a reload', async (b
     // The palmtop page reads the same options.
     await page.navigate(pathToFileURL(join(pagesDir, 'gloz4-palm.html')).href);
     await waitForText(page, 'S - Speed: Slow');
+});
+
+test('pc: the menu reads characters, a key without one as 0 and its scan code, repeats as repeats', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'K - KeyRepeat Delay: 5');
+    // Left has no character: 0, then 75, which the menu takes as "K".
+    await tap(page, 'Left');
+    await waitForText(page, 'K - KeyRepeat Delay: 4');
+    await waitForText(page, 'S - Speed: Normal');
+    await keyDown(page, 's');
+    await page.send('Input.dispatchKeyEvent', { type: 'keyDown', ...keys.s, autoRepeat: true });
+    await keyUp(page, 's');
+    await waitForText(page, 'S - Speed: All out!', 'two steps of speed from one held key');
+});
+
+test('pc: the page keeps the game\'s keys to itself, and the browser its own', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'Press SPACE to play!');
+    await startRoom(page);
+    await page.eval(`window.prevented = {};
+        window.addEventListener('keydown', (e) => { prevented[e.code] = e.defaultPrevented; });`);
+    for (const k of ['Space', 'Right', 'Left', 'F1']) await tap(page, k);
+    const got = await page.eval('prevented');
+    check(got.Space && got.ArrowRight && got.ArrowLeft, `game keys not kept from the page: ${JSON.stringify(got)}`);
+    check(got.F1 === false, 'F1 kept from the browser');
+    check(await page.eval('scrollY === 0 && scrollX === 0'), 'the page scrolled');
 });
 
 test('pc: a dropped level file plays in test mode; Esc comes back to the menu', async (browser) => {
