@@ -122,8 +122,11 @@ void flush() {
     const bool blinkTurned = blinking && !sameBlink(blink, shownBlink);
     if (!dirty && !blinkTurned) return;
     dirty = false;
-    const bool whole = blinkTurned || wanted.cols() != shownCols || wanted.cursorX() != shownCursorX ||
-                       wanted.cursorY() != shownCursorY || wanted.cursorShape() != shownCursorShape;
+    // A hidden cursor moves with every write and changes nothing on the picture.
+    const bool cursorMoved = wanted.cursorShape() != platform::cursorHidden &&
+                             (wanted.cursorX() != shownCursorX || wanted.cursorY() != shownCursorY);
+    const bool whole = blinkTurned || cursorMoved || wanted.cols() != shownCols ||
+                       wanted.cursorShape() != shownCursorShape;
     bool changed = whole;
     blinking = wanted.cursorShape() != platform::cursorHidden;
     for (int y = 0; y < platform::TextScreen::rows; ++y) {

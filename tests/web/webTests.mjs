@@ -152,12 +152,14 @@ const keys = {
     V: { key: 'V', code: 'KeyV', windowsVirtualKeyCode: 86, text: 'V', modifiers: 8 },
 };
 
-async function keyDown(page, name) { await page.send('Input.dispatchKeyEvent', { type: 'keyDown', ...keys[name] }); }
-async function keyUp(page, name) {
+function keyDown(page, name) { return page.send('Input.dispatchKeyEvent', { type: 'keyDown', ...keys[name] }); }
+function keyUp(page, name) {
     const { text, ...k } = keys[name];
-    await page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...k });
+    return page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...k });
 }
-async function tap(page, name) { await keyDown(page, name); await keyUp(page, name); }
+// Both events sent at once, so that a slow reply cannot hold the key down
+// past the key repeat delay.
+async function tap(page, name) { await Promise.all([keyDown(page, name), keyUp(page, name)]); }
 
 // Plays a level file in test mode through the page's file button.
 async function chooseFile(page, path) {
@@ -198,7 +200,8 @@ for (const build of ['pc', 'palm']) {
         await tap(page, 'Space');
         await page.waitFor(`(() => { const s = gloz4.screen(); return s && s.cells[2 * 17] !== 0 &&
             !String.fromCharCode(...s.cells.filter((_, i) => i % 2 === 0)).includes('Press SPACE'); })()`, 'the level');
-        await page.waitFor('gloz4.run.ticksSeen > 1', 'the first frame');
+        // Some frames in, the picture has been repainted in parts where rollers moved.
+        await page.waitFor('gloz4.run.ticksSeen > 20', 'twenty frames');
         // The picture and the cells it was drawn from, taken in one go.
         const shot = await page.eval(`(() => { const s = gloz4.screen();
             const c = document.getElementById('screen');
@@ -376,9 +379,7 @@ async function buttonCentre(page, label) {
     return page.eval(`(() => { const b = document.querySelector('.pad button[aria-label="${label}"]');
         const r = b.getBoundingClientRect(); return r.width > 0 && { x: r.x + r.width / 2, y: r.y + r.height / 2 }; })()`);
 }
-async function touch(page, type, points) {
-    await page.send('Input.dispatchTouchEvent', { type, touchPoints: points });
-}
+function touch(page, type, points) { return page.send('Input.dispatchTouchEvent', { type, touchPoints: points }); }
 
 test('pc: with touch, the on-screen Right button tapped moves Gloz one cell', async (browser) => {
     const page = await openPage(browser, 'pc', { touch: true });
@@ -386,8 +387,7 @@ test('pc: with touch, the on-screen Right button tapped moves Gloz one cell', as
     const right = await buttonCentre(page, 'Right');
     check(right, 'no touch buttons on a touch screen');
     await startRoom(page);
-    await touch(page, 'touchStart', [{ ...right, id: 1 }]);
-    await touch(page, 'touchEnd', []);
+    await Promise.all([touch(page, 'touchStart', [{ ...right, id: 1 }]), touch(page, 'touchEnd', [])]);
     await page.waitFor('glozLog.length >= 1', 'Gloz to move');
     await playFrames(page, 20);
     expectPath(await page.eval('glozLog'), [{ x: 6, y: 17 }], 'after one tap of the Right button');
@@ -400,9 +400,9 @@ test('pc: with touch, Jump held and Right tapped jumps once', async (browser) =>
     const right = await buttonCentre(page, 'Right');
     await startRoom(page);
     await touch(page, 'touchStart', [{ ...jump, id: 1 }]);
-    await touch(page, 'touchStart', [{ ...jump, id: 1 }, { ...right, id: 2 }]);
     // Only the touch on Right ends; Jump stays held.
-    await touch(page, 'touchEnd', [{ ...right, id: 2 }]);
+    await Promise.all([touch(page, 'touchStart', [{ ...jump, id: 1 }, { ...right, id: 2 }]),
+        touch(page, 'touchEnd', [{ ...right, id: 2 }])]);
     await page.waitFor('glozLog.length >= 6', 'the jump');
     await playFrames(page, 20);
     await touch(page, 'touchEnd', []);
