@@ -333,6 +333,16 @@ test('pc: a dropped level file plays in test mode; Esc comes back to the menu', 
     check(await page.eval('!gloz4.run.testFile && !document.body.classList.contains("ended")'), 'not a fresh start');
 });
 
+test('pc: a file named as one of the game\'s own is not played, and replaces nothing', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'Press SPACE to play!');
+    await chooseFile(page, writeLevel('gloz.cfg', roomRows()));
+    await page.waitFor(`document.getElementById('message').textContent.includes('gloz.cfg')`, 'the refusal');
+    check(await page.eval('!gloz4.run.testFile && !gloz4.run.ended'), 'the menu did not stay');
+    check(await page.eval(`localStorage.getItem('gloz4/gloz.cfg') === null`), 'the options were touched');
+    await waitForText(page, 'Press SPACE to play!');
+});
+
 test('pc: Esc in the menu shows the end text, and the page starts again', async (browser) => {
     const page = await openPage(browser, 'pc');
     await waitForText(page, 'Press SPACE to play!');
