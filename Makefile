@@ -75,7 +75,8 @@ WEB_BUILD ?= build-web
 export NODE_PATH := $(if $(NODE_PATH),$(NODE_PATH):,)/usr/share/nodejs
 
 web:
-	emcmake cmake -S . -B $(WEB_BUILD) -DGLOZ_WERROR=ON -DGLOZ_TESTS=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	emcmake cmake -S . -B $(WEB_BUILD) -DGLOZ_WERROR=ON -DGLOZ_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(WEB_BUILD) -j $(JOBS) --target web
 
 # CPU of the browser while the game waits at "Normal" speed: figures only.
