@@ -427,6 +427,18 @@ test('pc: without touch, no touch buttons', async (browser) => {
     check(!(await buttonCentre(page, 'Right')), 'touch buttons on a page without touch');
 });
 
+test('index.html links both pages, which are beside it', async (browser) => {
+    const page = await browser.newPage();
+    await page.navigate(pathToFileURL(join(pagesDir, 'index.html')).href);
+    const links = await page.eval(`Array.from(document.querySelectorAll('a'), (a) => a.href)`);
+    for (const build of ['pc', 'palm']) {
+        const want = pathToFileURL(join(pagesDir, `gloz4-${build}.html`)).href;
+        check(links.includes(want), `no link to ${want}: ${links.join(' ')}`);
+        readFileSync(join(pagesDir, `gloz4-${build}.html`));
+    }
+    check(await page.eval(`document.body.textContent.includes('Space + Left / Right / Up')`), 'no keys on the index');
+});
+
 // --- run ---------------------------------------------------------------------------
 
 const browser = await Browser.launch();
