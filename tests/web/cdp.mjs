@@ -18,8 +18,6 @@ export class Browser {
             // A page left alone in the background keeps its timers.
             '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
             '--disable-backgrounding-occluded-windows',
-            // Pages from file:// may read each other, as a player's saved page does.
-            '--allow-file-access-from-files',
             `--user-data-dir=${profile}`, 'about:blank',
         ], { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
         const b = new Browser(proc, profile);

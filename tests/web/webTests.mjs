@@ -421,10 +421,19 @@ test('pc: with touch, Jump held and Right tapped jumps once', async (browser) =>
     ], 'one jump');
 });
 
-test('pc: without touch, no touch buttons', async (browser) => {
+test('pc: without touch, no touch buttons, and the picture fills the page at 4:3', async (browser) => {
     const page = await openPage(browser, 'pc');
     await waitForText(page, 'Press SPACE to play!');
     check(!(await buttonCentre(page, 'Right')), 'touch buttons on a page without touch');
+    // The picture at 4:3 with sharp pixels, as large as the page allows, centred.
+    const g = await page.eval(`(() => { const c = document.getElementById('screen');
+        const r = c.getBoundingClientRect(), s = document.getElementById('stage').getBoundingClientRect();
+        return { w: r.width, h: r.height, left: r.left - s.left, right: s.right - r.right, top: r.top - s.top,
+                 bottom: s.bottom - r.bottom, rendering: getComputedStyle(c).imageRendering }; })()`);
+    check(Math.abs(g.w * 3 - g.h * 4) <= 4, `picture ${g.w} x ${g.h} is not 4:3`);
+    check(Math.abs(g.left - g.right) <= 1 && Math.abs(g.top - g.bottom) <= 1, `picture not centred: ${JSON.stringify(g)}`);
+    check(Math.min(g.left, g.top) <= 1, `picture smaller than the page allows: ${JSON.stringify(g)}`);
+    check(g.rendering === 'pixelated', `picture drawn with ${g.rendering} pixels`);
 });
 
 test('index.html links both pages, which are beside it', async (browser) => {
