@@ -6,7 +6,7 @@ CLANG_CXX ?= clang++
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build play play-palm play-levels test test-plain test-asan test-clang format format-check bench clean fuzz install package
+.PHONY: all build play play-palm play-levels test test-plain test-asan test-clang format format-check bench clean fuzz install package web test-web bench-web
 
 all: build
 
@@ -40,8 +40,8 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 # Every test, in a plain build, again under the sanitizers and again built by
-# clang (which warns where GCC does not); then the format check.
-test: test-plain test-asan test-clang format-check
+# clang (which warns where GCC does not), the web pages in a browser; then the format check.
+test: test-plain test-asan test-clang test-web format-check
 
 test-plain: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -82,7 +82,7 @@ bench:
 	bench/cpuWait.sh $(BENCH_BUILD)/gloz4-pc $(BENCH_BUILD)/bench/spinWait $(BENCH_LEVEL) $(BENCH_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(WEB_BUILD)
 
 # libFuzzer targets (clang), each run FUZZ_SECONDS seconds on its seeds from
 # tests/fuzz/corpus (the level targets on the shipped levels too); what they
@@ -108,3 +108,26 @@ fuzz:
 			-artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/findings/$$name- \
 			$(CURDIR)/$(FUZZ_BUILD)/corpus/$$name $(CURDIR)/tests/fuzz/corpus/$$seeds $$extra; \
 	done
+
+# The browser pages: build-web/web/gloz4-pc.html, gloz4-palm.html and index.html,
+# built with Emscripten (its optimiser finds Debian's acorn through NODE_PATH).
+WEB_BUILD ?= build-web
+export NODE_PATH := $(if $(NODE_PATH),$(NODE_PATH):,)/usr/share/nodejs
+
+web:
+	emcmake cmake -S . -B $(WEB_BUILD) -DGLOZ_WERROR=ON -DGLOZ_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(WEB_BUILD) -j $(JOBS) --target web
+
+# CPU of the browser while the game waits at "Normal" speed: figures only.
+bench-web: web
+	node tests/web/cpuWait.mjs $(WEB_BUILD)/web $(BENCH_SECONDS)
+
+# The pages in headless Chromium, where emscripten and chromium are installed.
+test-web:
+	@missing=; for t in emcmake em++ node chromium; do command -v $$t >/dev/null || missing="$$missing $$t"; done; \
+	if [ -n "$$missing" ]; then \
+		echo "SKIPPED: the browser tests need emscripten, nodejs and chromium (missing:$$missing)"; \
+	else \
+		$(MAKE) --no-print-directory web && node tests/web/webTests.mjs $(WEB_BUILD)/web; \
+	fi

@@ -1,0 +1,23 @@
+# Run as a script: unpacks the gzipped console fonts beside OUT and runs the
+# glyph tool on them, in the order given.
+#   cmake -DTOOL=fontGen -DOUT=vgaGlyphs.cpp -DFONTS=a.psf.gz;b.psf.gz -P makeGlyphs.cmake
+get_filename_component(dir "${OUT}" DIRECTORY)
+set(plain)
+foreach(font IN LISTS FONTS)
+  get_filename_component(name "${font}" NAME)
+  string(REGEX REPLACE "\\.gz$" "" name "${name}")
+  if(font MATCHES "\\.gz$")
+    execute_process(COMMAND gzip -dc "${font}" OUTPUT_FILE "${dir}/${name}" RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "cannot unpack ${font}")
+    endif()
+    list(APPEND plain "${dir}/${name}")
+  else()
+    list(APPEND plain "${font}")
+  endif()
+endforeach()
+execute_process(COMMAND "${TOOL}" "${OUT}.new" ${plain} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the glyph tool failed")
+endif()
+file(RENAME "${OUT}.new" "${OUT}")

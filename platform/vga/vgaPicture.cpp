@@ -1,0 +1,67 @@
+// The VGA picture.
+#include "platform/vga/vgaPicture.h"
+
+#include "platform/platform.h"
+
+namespace vga {
+
+const uint32_t palette[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+Blink blinkAt(int64_t ms) {
+    const int64_t frame = ms * 70 / 1000;
+    return Blink{(frame / 8) % 2 == 0, (frame / 16) % 2 == 0};
+}
+
+namespace {
+
+void putPixels(uint8_t* p, uint32_t rgb, int n) {
+    for (int i = 0; i < n; ++i, p += 4) {
+        p[0] = static_cast<uint8_t>(rgb >> 16);
+        p[1] = static_cast<uint8_t>(rgb >> 8);
+        p[2] = static_cast<uint8_t>(rgb);
+        p[3] = 255;
+    }
+}
+
+// drawCell
+// One character cell; scale is 1 for 80 columns, 2 for 40.
+void drawCell(platform::Cell cell, int col, int row, int scale, Blink blink, bool cursorHere, int cursorFirst,
+              uint8_t* rgba) {
+    const uint32_t back = palette[(cell.attr >> 4) & 7];
+    uint32_t fore = palette[cell.attr & 15];
+    if ((cell.attr & 0x80) && !blink.textOn) fore = back;
+    const bool lineGraphic = cell.ch >= 0xC0 && cell.ch <= 0xDF;
+    const uint8_t* rows = glyphRows[cell.ch];
+    for (int y = 0; y < glyphHeight; ++y) {
+        uint8_t* p = rgba + ((row * glyphHeight + y) * pictureWidth + col * 9 * scale) * 4;
+        if (cursorHere && y >= cursorFirst && y <= cursorLastLine) {
+            putPixels(p, palette[cell.attr & 15], 9 * scale);
+            continue;
+        }
+        const unsigned bits = rows[y];
+        for (int x = 0; x < 9; ++x) {
+            const bool on = x < 8 ? (bits >> (7 - x)) & 1 : lineGraphic && (bits & 1);
+            putPixels(p + x * scale * 4, on ? fore : back, scale);
+        }
+    }
+}
+
+}  // namespace
+
+void drawScreen(const platform::TextScreen& screen, Blink blink, uint8_t* rgba) {
+    const int cols = screen.cols();
+    const int scale = cols == 40 ? 2 : 1;
+    const bool cursorShown = screen.cursorShape() != platform::cursorHidden && blink.cursorOn;
+    // Shape 1 is the solid block; every other shown shape the underline.
+    const int cursorFirst = screen.cursorShape() == 1 ? 0 : cursorFirstLine;
+    for (int row = 0; row < platform::TextScreen::rows; ++row)
+        for (int col = 0; col < cols; ++col) {
+            const bool cursorHere = cursorShown && col == screen.cursorX() && row == screen.cursorY();
+            drawCell(screen.at(col, row), col, row, scale, blink, cursorHere, cursorFirst, rgba);
+        }
+}
+
+}  // namespace vga

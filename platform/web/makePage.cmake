@@ -1,0 +1,18 @@
+# Run as a script: one self-contained page from the shell and the program's
+# script, which carries the WebAssembly and the levels inside it.
+#   cmake -DSHELL=shell.html -DSCRIPT=gloz4-pc.js -DOUT=page.html -DBUILD=pc -DTITLE=... -P makePage.cmake
+cmake_minimum_required(VERSION 3.25)
+file(READ "${SHELL}" page)
+file(READ "${SCRIPT}" script)
+string(FIND "${script}" "</script" closing)
+if(NOT closing EQUAL -1)
+  message(FATAL_ERROR "${SCRIPT} holds a closing script tag and cannot be put in a page as it is")
+endif()
+string(REPLACE "@TITLE@" "${TITLE}" page "${page}")
+string(REPLACE "@BUILD@" "${BUILD}" page "${page}")
+string(REPLACE "@FACTORY@" "createGloz4" page "${page}")
+string(REPLACE "@SCRIPT@" "${script}" page "${page}")
+get_filename_component(dir "${OUT}" DIRECTORY)
+file(MAKE_DIRECTORY "${dir}")
+file(WRITE "${OUT}.new" "${page}")
+file(RENAME "${OUT}.new" "${OUT}")

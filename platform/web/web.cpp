@@ -1,0 +1,327 @@
+// The web machine: the game in a browser page, compiled to WebAssembly.
+//
+// Supports: the text screen shown as the VGA picture on the page's canvas, keys
+// as PC scan codes from the page's keydown and keyup (and its touch buttons),
+// menu characters from the keys' characters, a tick clock from the page's
+// performance clock, waits that give the browser its turn (Asyncify) and sleep
+// on timers, files kept in the browser's storage, and the end of a run: the
+// texts written after the screen was given back, handed to the page.
+//
+// The page (shell.html) owns the listeners, the canvas and the storage; this
+// file keeps the platform contract. Each run of the program is a fresh
+// instance of the module, so a new start needs no global put back by hand.
+//
+// [SECTION] page           the calls into the page's script
+// [SECTION] state          what the machine holds
+// [SECTION] output         flushing the screen to the page
+// [SECTION] input          keys, clock and waiting
+// [SECTION] platform       the functions of platform.h
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/platform.h"
+#include "platform/textScreen.h"
+#include "platform/vga/vgaPicture.h"
+
+namespace {
+
+// [SECTION] page
+
+// Milliseconds since the run started, from the page's monotonic clock.
+EM_JS(double, webNowMs, (), { return performance.now() - Module.gloz.startMs; });
+
+// The next key event, or -1: the scan code byte (break = code + 0x80) in the
+// low byte, and where the key types a character, 0x10000 plus the character
+// in the second byte.
+EM_JS(int, webNextKey, (), {
+    const q = Module.gloz.keys;
+    return q.length ? q.shift() : -1;
+});
+
+// Sleeps until ms have passed (never, for a negative ms) or a key comes,
+// letting the browser run meanwhile. A run that the page has left is never
+// woken again: it stays asleep until it is collected.
+EM_ASYNC_JS(void, webWait, (double ms), {
+    const g = Module.gloz;
+    if (g.keys.length && !g.left) return;
+    await new Promise((resolve) => {
+        g.wake = resolve;
+        if (ms >= 0) g.timer = setTimeout(resolve, ms);
+    });
+    clearTimeout(g.timer);
+    g.wake = null;
+    if (g.left) await new Promise(() => {});
+});
+
+// The screen as cells (character, attribute) and as the picture, with the
+// part of each picture row band that changed: spans[row] = first and last
+// changed column + 1, 0 and 0 for none.
+EM_JS(void, webShow, (const uint8_t* cells, int cols, const uint8_t* rgba, int width, int height,
+                      const uint8_t* spans), {
+    Module.gloz.show(HEAPU8.subarray(cells, cells + 25 * 80 * 2), cols,
+                     new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height,
+                     HEAPU8.subarray(spans, spans + 25 * 2));
+});
+
+EM_JS(void, webBell, (), { Module.gloz.bell(); });
+
+// The game has read a new tick from the clock: about one a frame while it plays.
+EM_JS(void, webTickSeen, (), { ++Module.gloz.ticksSeen; });
+
+// Stores the files the page keeps (the options) if the game changed them.
+EM_JS(void, webKeepFiles, (), { Module.gloz.keepFiles(FS); });
+
+// The run is over: the code and the texts, for the page to show. Then this run
+// sleeps for good.
+EM_ASYNC_JS(void, webEnd, (int code, const char* text), {
+    Module.gloz.keepFiles(FS);
+    Module.gloz.end(code, UTF8ToString(text));
+    await new Promise(() => {});
+});
+
+// [SECTION] state
+
+platform::TextScreen wanted;
+bool dirty = true;
+bool restored = false;     // the screen given back: texts go to the end texts
+std::string endText;       // what the page shows when the run is over
+std::string pendingLine;   // console text after the screen was given back
+
+// The screen as last shown, and what changed in each row at the last flush.
+uint8_t cells[platform::TextScreen::rows][platform::TextScreen::maxCols][2];
+uint8_t spans[platform::TextScreen::rows][2];
+int shownCols = 0;
+int shownCursorX = -1;
+int shownCursorY = -1;
+int shownCursorShape = -1;
+uint8_t picture[vga::pictureWidth * vga::pictureHeight * 4];
+// The blink phase the picture shows, and whether anything on it blinks.
+vga::Blink shownBlink;
+bool blinking = false;
+
+platform::KeyHandler handler = nullptr;
+uint8_t charQueue[64];
+size_t charHead = 0;
+size_t charCount = 0;
+
+// [SECTION] output
+
+bool sameBlink(vga::Blink a, vga::Blink b) { return a.cursorOn == b.cursorOn && a.textOn == b.textOn; }
+
+// flush
+// Hands the page the screen as it now is, if it changed (or its blink did),
+// with the cells that changed since the last time, so that the page repaints
+// only those.
+void flush() {
+    if (restored) return;
+    const vga::Blink blink = vga::blinkAt(static_cast<int64_t>(webNowMs()));
+    const bool blinkTurned = blinking && !sameBlink(blink, shownBlink);
+    if (!dirty && !blinkTurned) return;
+    dirty = false;
+    // A hidden cursor moves with every write and changes nothing on the picture.
+    const bool cursorMoved = wanted.cursorShape() != platform::cursorHidden &&
+                             (wanted.cursorX() != shownCursorX || wanted.cursorY() != shownCursorY);
+    const bool whole = blinkTurned || cursorMoved || wanted.cols() != shownCols ||
+                       wanted.cursorShape() != shownCursorShape;
+    bool changed = whole;
+    blinking = wanted.cursorShape() != platform::cursorHidden;
+    for (int y = 0; y < platform::TextScreen::rows; ++y) {
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < wanted.cols(); ++x) {
+            const platform::Cell c = wanted.at(x, y);
+            if (c.attr & 0x80) blinking = true;
+            if (cells[y][x][0] == c.ch && cells[y][x][1] == c.attr) continue;
+            cells[y][x][0] = c.ch;
+            cells[y][x][1] = c.attr;
+            if (first < 0) first = x;
+            last = x;
+        }
+        if (whole) {
+            first = 0;
+            last = wanted.cols() - 1;
+        }
+        spans[y][0] = static_cast<uint8_t>(first < 0 ? 0 : first);
+        spans[y][1] = static_cast<uint8_t>(first < 0 ? 0 : last + 1);
+        if (first >= 0) changed = true;
+    }
+    if (!changed) return;
+    shownBlink = blink;
+    shownCols = wanted.cols();
+    shownCursorX = wanted.cursorX();
+    shownCursorY = wanted.cursorY();
+    shownCursorShape = wanted.cursorShape();
+    vga::drawScreen(wanted, blink, picture);
+    webShow(&cells[0][0][0], wanted.cols(), picture, vga::pictureWidth, vga::pictureHeight, &spans[0][0]);
+}
+
+void flushLine() {
+    if (pendingLine.empty()) return;
+    endText += pendingLine;
+    endText += '\n';
+    pendingLine.clear();
+}
+
+// [SECTION] input
+
+void queueChar(uint8_t c) {
+    if (charCount == sizeof charQueue) return;
+    charQueue[(charHead + charCount) % sizeof charQueue] = c;
+    ++charCount;
+}
+
+// pump
+// Every key event that has come, to the hooked handler, or as characters to the
+// menu's queue: a key without a character as 0 and its scan code.
+void pump() {
+    for (int e = webNextKey(); e >= 0; e = webNextKey()) {
+        const uint8_t byte = static_cast<uint8_t>(e & 0xFF);
+        if (handler) {
+            handler(byte);
+        } else if (!(byte & 0x80)) {
+            if (e & 0x10000) {
+                queueChar(static_cast<uint8_t>(e >> 8));
+            } else {
+                queueChar(0);
+                queueChar(byte);
+            }
+        }
+    }
+}
+
+// Until the blink phases next turn over: every 8 frames of a card at 70 a second.
+double msToBlinkTurn() {
+    const double now = webNowMs();
+    const int64_t frame = static_cast<int64_t>(now * 70 / 1000);
+    return static_cast<double>((frame / 8 + 1) * 8) * 1000 / 70 - now + 1;
+}
+
+// Ticks of 65536 / 1193182 s each.
+int64_t ticksAt(double ms) { return static_cast<int64_t>(ms * 1193182.0 / 65536000.0); }
+double msOfTick(int64_t tick) { return static_cast<double>(tick) * 65536000.0 / 1193182.0; }
+
+}  // namespace
+
+// [SECTION] platform
+
+namespace platform {
+
+void textmode(int mode) {
+    if (restored) flushLine();
+    wanted.setMode(mode);
+    dirty = true;
+    restored = !(mode == textModeC40 || mode == 0);
+}
+
+void setCursorType(int shape) {
+    wanted.setCursorShape(shape);
+    dirty = true;
+}
+
+void textattr(uint8_t attr) { wanted.setAttr(attr); }
+
+void gotoxy(int x, int y) {
+    if (restored) flushLine();
+    wanted.gotoxy(x, y);
+    dirty = true;
+}
+
+void putch(uint8_t c) {
+    if (restored) {
+        if (c == 10) {
+            pendingLine += '\n';
+            endText += pendingLine;
+            pendingLine.clear();
+        } else if (c != 7 && c != 8 && c != 13) {
+            pendingLine += cp437ToUtf8(c);
+        }
+    }
+    if (wanted.putch(c) && !restored) webBell();
+    dirty = true;
+}
+
+void cputs(const char* s) {
+    while (*s) putch(static_cast<uint8_t>(*s++));
+}
+
+void clrscr() {
+    if (restored) flushLine();
+    wanted.clear();
+    dirty = true;
+}
+
+void clreol() {
+    wanted.clearToEol();
+    dirty = true;
+}
+
+int screenColumns() { return wanted.cols(); }
+int wherex() { return wanted.cursorX() + 1; }
+int wherey() { return wanted.cursorY() + 1; }
+
+KeyHandler getKeyHandler() { return handler; }
+
+void setKeyHandler(KeyHandler h) {
+    // The menu has just saved its options when a game hooks the keyboard.
+    webKeepFiles();
+    handler = h;
+}
+
+int getch() {
+    webKeepFiles();
+    for (;;) {
+        flush();
+        pump();
+        if (charCount > 0) {
+            uint8_t c = charQueue[charHead];
+            charHead = (charHead + 1) % sizeof charQueue;
+            --charCount;
+            return c;
+        }
+        webWait(blinking ? msToBlinkTurn() : -1);
+    }
+}
+
+int32_t clockTicks() {
+    flush();
+    pump();
+    static int64_t lastTick = -1;
+    const int64_t tick = ticksAt(webNowMs());
+    if (tick != lastTick) webTickSeen();
+    lastTick = tick;
+    return static_cast<int32_t>(tick);
+}
+
+void idle() {
+    flush();
+    const double now = webNowMs();
+    webWait(msOfTick(ticksAt(now) + 1) - now);
+    pump();
+}
+
+void delay(unsigned ms) {
+    flush();
+    const double until = webNowMs() + ms;
+    for (double now = webNowMs(); now < until; now = webNowMs()) {
+        webWait(until - now);
+        pump();
+        flush();
+    }
+}
+
+void writeStdout(const char* text) {
+    flushLine();
+    endText += text;
+}
+
+[[noreturn]] void exitProgram(int code) {
+    flushLine();
+    webEnd(code, endText.c_str());
+    __builtin_unreachable();
+}
+
+}  // namespace platform

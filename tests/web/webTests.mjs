@@ -1,0 +1,474 @@
+// The browser pages in headless Chromium, with real key and touch events sent
+// through the DevTools protocol.  node tests/web/webTests.mjs build-web/web [filter]
+//
+// Each case opens a page in a browser context of its own (its own storage) from
+// file://. Waits poll for what they wait for; a limit only ends a wait that
+// would never end. The game's frames are counted by the clock ticks it has read,
+// never by wall time, so a slow machine makes a case slower, not wrong.
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+import { Browser } from './cdp.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const repo = resolve(here, '../..');
+const pagesDir = resolve(process.argv[2] || join(repo, 'build-web/web'));
+const filter = process.argv[3] || '';
+const work = mkdtempSync(join(tmpdir(), 'gloz4-web-'));
+
+// The VGA text palette, 0xRRGGBB by PC colour number.
+const vgaPalette = [
+    0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+    0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
+];
+const gloz = 2;       // the player tile on the screen
+const roller = 9;
+const start = 1;
+const maker = 157;
+
+// --- levels ----------------------------------------------------------------------
+
+// A level file from 20 rows of 40 characters: S the start, M a maker, # solid,
+// anything else as typed. Lines end with CR LF, as shipped levels do.
+function levelFile(rows) {
+    if (rows.length !== 20 || rows.some((r) => r.length !== 40)) throw new Error('a level is 20 rows of 40');
+    const bytes = [];
+    for (const r of rows) {
+        for (const c of r) bytes.push(c === 'S' ? start : c === 'M' ? maker : c.charCodeAt(0));
+        bytes.push(13, 10);
+    }
+    return Buffer.from(bytes);
+}
+
+// A room with a flat floor on row 18, the start at (5, 17) and its maker shut in
+// at the top right, so that no roller comes near.
+function roomRows({ withMaker = true } = {}) {
+    const wall = '#'.repeat(40);
+    const open = '#' + ' '.repeat(38) + '#';
+    const rows = [wall];
+    rows.push(open.slice(0, 36) + (withMaker ? '#M##' : '####'));
+    rows.push(open.slice(0, 36) + ' ###');
+    for (let y = 3; y < 17; ++y) rows.push(open);
+    rows.push('#    S' + ' '.repeat(33) + '#');
+    rows.push(wall, wall);
+    return rows;
+}
+
+function writeLevel(name, rows) {
+    const path = join(work, name);
+    writeFileSync(path, levelFile(rows));
+    return path;
+}
+
+// Level 1 of the shipped list, as bytes per row.
+function firstShippedLevel() {
+    const list = readFileSync(join(repo, 'levels/gloz.dat'), 'latin1').split(/\r?\n/).map((s) => s.trim());
+    const name = list.find((s) => s.length > 0);
+    const text = readFileSync(join(repo, 'levels', name + '.glz'));
+    const rows = [];
+    let row = [];
+    for (const b of text) {
+        if (b === 13) continue;
+        if (b === 10) { rows.push(row); row = []; continue; }
+        row.push(b);
+    }
+    if (row.length) rows.push(row);
+    return { name, rows: rows.slice(0, 20) };
+}
+
+// --- pages -------------------------------------------------------------------------
+
+async function openPage(browser, build, { touch = false } = {}) {
+    const page = await browser.newPage();
+    await page.send('Emulation.setDeviceMetricsOverride', {
+        width: touch ? 900 : 1000, height: touch ? 500 : 700, deviceScaleFactor: 1, mobile: touch,
+    });
+    if (touch) await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    await page.navigate(pathToFileURL(join(pagesDir, `gloz4-${build}.html`)).href);
+    return page;
+}
+
+// The screen as the page last showed it: rows of character codes and attributes.
+async function screen(page) {
+    const s = await page.eval(`(() => { const s = gloz4.screen();
+        return s && { cols: s.cols, cells: Array.from(s.cells) }; })()`);
+    if (!s) return null;
+    const chars = [];
+    const attrs = [];
+    for (let y = 0; y < 25; ++y) {
+        chars.push(s.cells.slice(y * 160, y * 160 + s.cols * 2).filter((_, i) => i % 2 === 0));
+        attrs.push(s.cells.slice(y * 160, y * 160 + s.cols * 2).filter((_, i) => i % 2 === 1));
+    }
+    return { cols: s.cols, chars, attrs, text: chars.map((r) => String.fromCharCode(...r.map((c) => (c >= 32 && c < 127 ? c : 46)))) };
+}
+
+async function waitForText(page, text, what) {
+    await page.waitFor(`(() => { const s = gloz4.screen(); if (!s) return false;
+        let t = ''; for (let i = 0; i < s.cells.length; i += 2) t += String.fromCharCode(s.cells[i]);
+        return t.includes(${JSON.stringify(text)}); })()`, what || `"${text}" on the screen`);
+}
+
+// Gloz's cell on the screen, or null.
+function glozAt(s) {
+    for (let y = 0; y < 20; ++y) {
+        const x = s.chars[y].indexOf(gloz);
+        if (x >= 0) return { x, y };
+    }
+    return null;
+}
+
+// Starts a log of Gloz's cell after each drawn frame, in the page itself, so
+// that no frame goes unseen however slowly the test polls.
+async function logGloz(page) {
+    await page.eval(`(() => {
+        window.glozLog = [];
+        gloz4.onFlush.push((s) => {
+            for (let y = 0; y < 20; ++y) for (let x = 0; x < s.cols; ++x)
+                if (s.cells[(y * 80 + x) * 2] === ${gloz}) {
+                    const last = glozLog[glozLog.length - 1];
+                    if (!last || last.x !== x || last.y !== y) glozLog.push({ x, y });
+                    return;
+                }
+        });
+    })()`);
+}
+
+// Lets the game play n more frames (clock ticks that it has read).
+async function playFrames(page, n) {
+    const from = await page.eval('gloz4.run.ticksSeen');
+    await page.waitFor(`gloz4.run.ticksSeen >= ${from + n}`, `${n} frames`);
+}
+
+const keys = {
+    Space: { key: ' ', code: 'Space', windowsVirtualKeyCode: 32, text: ' ' },
+    Enter: { key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 13, text: '\r' },
+    Escape: { key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 },
+    Right: { key: 'ArrowRight', code: 'ArrowRight', windowsVirtualKeyCode: 39 },
+    Left: { key: 'ArrowLeft', code: 'ArrowLeft', windowsVirtualKeyCode: 37 },
+    F1: { key: 'F1', code: 'F1', windowsVirtualKeyCode: 112 },
+    s: { key: 's', code: 'KeyS', windowsVirtualKeyCode: 83, text: 's' },
+    V: { key: 'V', code: 'KeyV', windowsVirtualKeyCode: 86, text: 'V', modifiers: 8 },
+};
+
+function keyDown(page, name) { return page.send('Input.dispatchKeyEvent', { type: 'keyDown', ...keys[name] }); }
+function keyUp(page, name) {
+    const { text, ...k } = keys[name];
+    return page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...k });
+}
+// Both events sent at once, so that a slow reply cannot hold the key down
+// past the key repeat delay.
+async function tap(page, name) { await Promise.all([keyDown(page, name), keyUp(page, name)]); }
+
+// Plays a level file in test mode through the page's file button.
+async function chooseFile(page, path) {
+    const { root } = await page.send('DOM.getDocument', {});
+    const { nodeId } = await page.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#file' });
+    await page.send('DOM.setFileInputFiles', { nodeId, files: [path] });
+}
+
+async function startRoom(page, name = 'room.glz') {
+    const path = writeLevel(name, roomRows());
+    await chooseFile(page, path);
+    await page.waitFor(`gloz4.run.testFile && gloz4.screen() && gloz4.run.ticksSeen > 2`, 'the level file to play');
+    const s = await screen(page);
+    const at = glozAt(s);
+    if (!at || at.x !== 5 || at.y !== 17) throw new Error(`Gloz is not at the start (5, 17): ${JSON.stringify(at)}`);
+    await logGloz(page);
+    return s;
+}
+
+function expectPath(log, expected, what) {
+    const got = JSON.stringify(log);
+    const want = JSON.stringify(expected);
+    if (got !== want) throw new Error(`${what}: Gloz went ${got}, expected ${want}`);
+}
+
+function check(cond, what) { if (!cond) throw new Error(what); }
+
+// --- cases ---------------------------------------------------------------------
+
+const cases = [];
+function test(name, fn) { cases.push({ name, fn }); }
+
+for (const build of ['pc', 'palm']) {
+    test(`${build}: the menu shows, Space starts level 1, its map in the palette colours of each cell`, async (browser) => {
+        const page = await openPage(browser, build);
+        await waitForText(page, 'Press SPACE to play!');
+        const level = firstShippedLevel();
+        await tap(page, 'Space');
+        await page.waitFor(`(() => { const s = gloz4.screen(); return s && s.cells[2 * 17] !== 0 &&
+            !String.fromCharCode(...s.cells.filter((_, i) => i % 2 === 0)).includes('Press SPACE'); })()`, 'the level');
+        // Some frames in, the picture has been repainted in parts where rollers moved.
+        await page.waitFor('gloz4.run.ticksSeen > 20', 'twenty frames');
+        // The picture and the cells it was drawn from, taken in one go.
+        const shot = await page.eval(`(() => { const s = gloz4.screen();
+            const c = document.getElementById('screen');
+            const px = c.getContext('2d').getImageData(0, 0, 720, 400).data;
+            return { cols: s.cols, cells: Array.from(s.cells), px: Array.from(px) }; })()`);
+        const rowsShown = build === 'pc' ? 20 : 14;
+        let mismatches = 0;
+        let inked = 0;
+        const cellW = 720 / shot.cols;
+        for (let y = 0; y < 25; ++y) {
+            for (let x = 0; x < shot.cols; ++x) {
+                const ch = shot.cells[(y * 80 + x) * 2];
+                const attr = shot.cells[(y * 80 + x) * 2 + 1];
+                if (y < rowsShown && ch !== level.rows[y][x] && ch !== gloz && ch !== roller) ++mismatches;
+                const fg = vgaPalette[attr & 15];
+                const bg = vgaPalette[(attr >> 4) & 7];
+                const seen = new Set();
+                for (let py = y * 16; py < y * 16 + 16; ++py)
+                    for (let px = x * cellW; px < (x + 1) * cellW; ++px) {
+                        const i = (py * 720 + px) * 4;
+                        seen.add((shot.px[i] << 16) | (shot.px[i + 1] << 8) | shot.px[i + 2]);
+                    }
+                for (const c of seen)
+                    check(c === fg || c === bg, `cell (${x}, ${y}) code ${ch} attr ${attr.toString(16)}: colour ${c.toString(16)} is neither its foreground nor background`);
+                const blank = ch === 0 || ch === 32 || ch === 255;
+                if (blank) check(seen.size === 1 && seen.has(bg), `blank cell (${x}, ${y}) shows more than its background`);
+                else if (fg !== bg) { check(seen.has(fg), `cell (${x}, ${y}) code ${ch} shows no ink`); ++inked; }
+            }
+        }
+        check(mismatches === 0, `${mismatches} map cells differ from level 1 (${level.name})`);
+        check(inked > 40, `only ${inked} cells show a glyph`);
+        if (build === 'pc') {
+            const colours = new Set();
+            for (let y = 0; y < 20; ++y) for (let x = 0; x < 40; ++x) colours.add(shot.cells[(y * 80 + x) * 2 + 1]);
+            check(colours.size > 2, 'the desktop map shows fewer than three attributes');
+        }
+        writeFileSync(join(work, `level1-${build}.png`), await page.screenshot());
+    });
+}
+
+test('pc: Right pressed and released moves Gloz one cell', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'Press SPACE to play!');
+    await startRoom(page);
+    await tap(page, 'Right');
+    await page.waitFor('glozLog.length >= 1', 'Gloz to move');
+    await playFrames(page, 20);
+    expectPath(await page.eval('glozLog'), [{ x: 6, y: 17 }], 'after one tap of Right');
+});
+
+test('pc: Space held and Right pressed jumps once', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'Press SPACE to play!');
+    await startRoom(page);
+    await keyDown(page, 'Space');
+    await tap(page, 'Right');
+    await page.waitFor('glozLog.length >= 6', 'the jump');
+    // Space still held: no second jump, no walking.
+    await playFrames(page, 20);
+    await keyUp(page, 'Space');
+    expectPath(await page.eval('glozLog'), [
+        { x: 6, y: 16 }, { x: 7, y: 15 }, { x: 8, y: 14 }, { x: 9, y: 15 }, { x: 10, y: 16 }, { x: 11, y: 17 },
+    ], 'one jump');
+});
+
+test('pc: an option changed in the menu is still there after a reload', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'S - Speed: Normal');
+    await waitForText(page, 'V - Video Mode: Color');
+    await tap(page, 's');
+    await waitForText(page, 'S - Speed: Slow');
+    await tap(page, 'V');
+    await waitForText(page, 'V - Video Mode: Mono');
+    // The menu stores its options when a game starts.
+    await tap(page, 'Space');
+    await page.waitFor('gloz4.run.ticksSeen > 1', 'the game');
+    await page.reload();
+    await waitForText(page, 'Press SPACE to play!');
+    await waitForText(page, 'S - Speed: Slow');
+    await waitForText(page, 'V - Video Mode: Mono');
+    // The palmtop page reads the same options.
+    await page.navigate(pathToFileURL(join(pagesDir, 'gloz4-palm.html')).href);
+    await waitForText(page, 'S - Speed: Slow');
+});
+
+test('pc: the menu reads characters, a key without one as 0 and its scan code, repeats as repeats', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'K - KeyRepeat Delay: 5');
+    // Left has no character: 0, then 75, which the menu takes as "K".
+    await tap(page, 'Left');
+    await waitForText(page, 'K - KeyRepeat Delay: 4');
+    await waitForText(page, 'S - Speed: Normal');
+    await keyDown(page, 's');
+    await page.send('Input.dispatchKeyEvent', { type: 'keyDown', ...keys.s, autoRepeat: true });
+    await keyUp(page, 's');
+    await waitForText(page, 'S - Speed: All out!', 'two steps of speed from one held key');
+});
+
+test('pc: the page keeps the game\'s keys to itself, and the browser its own', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'Press SPACE to play!');
+    await startRoom(page);
+    await page.eval(`window.prevented = {};
+        window.addEventListener('keydown', (e) => { prevented[e.code] = e.defaultPrevented; });`);
+    for (const k of ['Space', 'Right', 'Left', 'F1']) await tap(page, k);
+    const got = await page.eval('prevented');
+    check(got.Space && got.ArrowRight && got.ArrowLeft, `game keys not kept from the page: ${JSON.stringify(got)}`);
+    check(got.F1 === false, 'F1 kept from the browser');
+    check(await page.eval('scrollY === 0 && scrollX === 0'), 'the page scrolled');
+});
+
+test('pc: a dropped level file plays in test mode; Esc comes back to the menu', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'Press SPACE to play!');
+    const rows = roomRows();
+    rows[10] = '#' + ' '.repeat(10) + 'DROPPED' + ' '.repeat(21) + '#';
+    const path = writeLevel('dropped.glz', rows);
+    const drag = { x: 300, y: 300, data: { items: [], files: [path], dragOperationsMask: 1 } };
+    for (const type of ['dragEnter', 'dragOver', 'drop']) await page.send('Input.dispatchDragEvent', { type, ...drag });
+    await waitForText(page, 'DROPPED', 'the dropped level');
+    const s = await screen(page);
+    check(s.text[10].includes('DROPPED'), 'the dropped map is not on the screen');
+    check(!s.text.join('').includes('Press SPACE'), 'the menu is still up: not test mode');
+    check(await page.eval('gloz4.run.testFile.name') === 'dropped.glz', 'not played as the file given');
+    // The frame reads Esc as held, as a player presses it.
+    await keyDown(page, 'Escape');
+    await waitForText(page, 'Press SPACE to play!', 'the menu again');
+    await keyUp(page, 'Escape');
+    check(await page.eval('!gloz4.run.testFile && !document.body.classList.contains("ended")'), 'not a fresh start');
+});
+
+test('pc: a file named as one of the game\'s own is not played, and replaces nothing', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'Press SPACE to play!');
+    await chooseFile(page, writeLevel('gloz.cfg', roomRows()));
+    await page.waitFor(`document.getElementById('message').textContent.includes('gloz.cfg')`, 'the refusal');
+    check(await page.eval('!gloz4.run.testFile && !gloz4.run.ended'), 'the menu did not stay');
+    check(await page.eval(`localStorage.getItem('gloz4/gloz.cfg') === null`), 'the options were touched');
+    await waitForText(page, 'Press SPACE to play!');
+});
+
+test('pc: Esc in the menu shows the end text, and the page starts again', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'Press SPACE to play!');
+    await tap(page, 'Escape');
+    await page.waitFor('document.body.classList.contains("ended")', 'the end of the program');
+    const end = await page.eval(`({ code: gloz4.run.ended.code, text: document.getElementById('endText').textContent,
+        canvas: getComputedStyle(document.getElementById('screen')).display,
+        focus: document.activeElement.id })`);
+    check(end.code === 0, `exit code ${end.code}`);
+    check(end.text.includes('Gloz IV has ended'), `end text: ${end.text}`);
+    check(end.canvas === 'none', 'the picture is still shown');
+    check(end.focus === 'again', 'the restart button has no focus');
+    await tap(page, 'Enter');
+    await waitForText(page, 'Press SPACE to play!', 'the menu after a restart');
+});
+
+test('pc: a level without a maker ends with the game\'s message in the page', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'Press SPACE to play!');
+    await chooseFile(page, writeLevel('nomaker.glz', roomRows({ withMaker: false })));
+    await page.waitFor('document.body.classList.contains("ended")', 'the end of the program');
+    const end = await page.eval(`({ code: gloz4.run.ended.code, text: document.getElementById('endText').textContent })`);
+    check(end.code === 1, `exit code ${end.code}`);
+    check(end.text.trim() === 'Not enough makers!', `end text: ${JSON.stringify(end.text)}`);
+});
+
+test('pc: losing focus lets go of every held key', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'Press SPACE to play!');
+    await startRoom(page);
+    // Held past the key repeat delay, Right walks on every frame; a blur stops it.
+    await keyDown(page, 'Right');
+    await page.waitFor('glozLog.length >= 8', 'Gloz to walk');
+    await page.eval('window.dispatchEvent(new Event("blur"))');
+    const stopped = await page.eval('glozLog.length');
+    await playFrames(page, 10);
+    const after = await page.eval('glozLog.length');
+    await keyUp(page, 'Right');
+    check(after <= stopped + 1, `Gloz walked on ${after - stopped} cells after the blur`);
+});
+
+// Touch buttons: their centres on the page.
+async function buttonCentre(page, label) {
+    return page.eval(`(() => { const b = document.querySelector('.pad button[aria-label="${label}"]');
+        const r = b.getBoundingClientRect(); return r.width > 0 && { x: r.x + r.width / 2, y: r.y + r.height / 2 }; })()`);
+}
+function touch(page, type, points) { return page.send('Input.dispatchTouchEvent', { type, touchPoints: points }); }
+
+test('pc: with touch, the on-screen Right button tapped moves Gloz one cell', async (browser) => {
+    const page = await openPage(browser, 'pc', { touch: true });
+    await waitForText(page, 'Press SPACE to play!');
+    const right = await buttonCentre(page, 'Right');
+    check(right, 'no touch buttons on a touch screen');
+    await startRoom(page);
+    await Promise.all([touch(page, 'touchStart', [{ ...right, id: 1 }]), touch(page, 'touchEnd', [])]);
+    await page.waitFor('glozLog.length >= 1', 'Gloz to move');
+    await playFrames(page, 20);
+    expectPath(await page.eval('glozLog'), [{ x: 6, y: 17 }], 'after one tap of the Right button');
+});
+
+test('pc: with touch, Jump held and Right tapped jumps once', async (browser) => {
+    const page = await openPage(browser, 'pc', { touch: true });
+    await waitForText(page, 'Press SPACE to play!');
+    const jump = await buttonCentre(page, 'Jump');
+    const right = await buttonCentre(page, 'Right');
+    await startRoom(page);
+    await touch(page, 'touchStart', [{ ...jump, id: 1 }]);
+    // Only the touch on Right ends; Jump stays held.
+    await Promise.all([touch(page, 'touchStart', [{ ...jump, id: 1 }, { ...right, id: 2 }]),
+        touch(page, 'touchEnd', [{ ...right, id: 2 }])]);
+    await page.waitFor('glozLog.length >= 6', 'the jump');
+    await playFrames(page, 20);
+    await touch(page, 'touchEnd', []);
+    expectPath(await page.eval('glozLog'), [
+        { x: 6, y: 16 }, { x: 7, y: 15 }, { x: 8, y: 14 }, { x: 9, y: 15 }, { x: 10, y: 16 }, { x: 11, y: 17 },
+    ], 'one jump');
+});
+
+test('pc: without touch, no touch buttons, and the picture fills the page at 4:3', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'Press SPACE to play!');
+    check(!(await buttonCentre(page, 'Right')), 'touch buttons on a page without touch');
+    // The picture at 4:3 with sharp pixels, as large as the page allows, centred.
+    const g = await page.eval(`(() => { const c = document.getElementById('screen');
+        const r = c.getBoundingClientRect(), s = document.getElementById('stage').getBoundingClientRect();
+        return { w: r.width, h: r.height, left: r.left - s.left, right: s.right - r.right, top: r.top - s.top,
+                 bottom: s.bottom - r.bottom, rendering: getComputedStyle(c).imageRendering }; })()`);
+    check(Math.abs(g.w * 3 - g.h * 4) <= 4, `picture ${g.w} x ${g.h} is not 4:3`);
+    check(Math.abs(g.left - g.right) <= 1 && Math.abs(g.top - g.bottom) <= 1, `picture not centred: ${JSON.stringify(g)}`);
+    check(Math.min(g.left, g.top) <= 1, `picture smaller than the page allows: ${JSON.stringify(g)}`);
+    check(g.rendering === 'pixelated', `picture drawn with ${g.rendering} pixels`);
+});
+
+test('index.html links both pages, which are beside it', async (browser) => {
+    const page = await browser.newPage();
+    await page.navigate(pathToFileURL(join(pagesDir, 'index.html')).href);
+    const links = await page.eval(`Array.from(document.querySelectorAll('a'), (a) => a.href)`);
+    for (const build of ['pc', 'palm']) {
+        const want = pathToFileURL(join(pagesDir, `gloz4-${build}.html`)).href;
+        check(links.includes(want), `no link to ${want}: ${links.join(' ')}`);
+        readFileSync(join(pagesDir, `gloz4-${build}.html`));
+    }
+    check(await page.eval(`document.body.textContent.includes('Space + Left / Right / Up')`), 'no keys on the index');
+});
+
+// --- run ---------------------------------------------------------------------------
+
+const browser = await Browser.launch();
+let failed = 0;
+let ran = 0;
+for (const c of cases) {
+    if (filter && !c.name.includes(filter)) continue;
+    ++ran;
+    const t0 = Date.now();
+    try {
+        await c.fn(browser);
+        console.log(`PASS ${c.name} (${Date.now() - t0} ms)`);
+    } catch (e) {
+        ++failed;
+        console.log(`FAIL ${c.name}\n     ${String(e.stack || e).split('\n').join('\n     ')}`);
+    } finally {
+        await browser.closePages();
+    }
+}
+await browser.close();
+if (failed === 0) rmSync(work, { recursive: true, force: true });
+else console.log(`pictures and level files kept in ${work}`);
+console.log(`${ran - failed} of ${ran} browser tests passed`);
+process.exit(failed || ran === 0 ? 1 : 0);
