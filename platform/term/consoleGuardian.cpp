@@ -10,6 +10,7 @@
 #include "platform/term/consoleGuardian.h"
 
 #include <cerrno>
+#include <csignal>
 #include <initializer_list>
 
 #include <fcntl.h>
@@ -84,20 +85,33 @@ int startGuardian(const GuardianSetup& setup) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
     const pid_t game = getpid();
+    // No signal may reach the guardian before its own handling is in place: the
+    // game's handlers are not for it, and the hangup of a dying game must not
+    // end it.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    sigprocmask(SIG_SETMASK, &all, &before);
     pid_t pid = fork();
     if (pid < 0) {
+        sigprocmask(SIG_SETMASK, &before, nullptr);
         close(fds[0]);
         close(fds[1]);
         return -1;
     }
     if (pid == 0) {
         close(fds[1]);
-        // None of the game's handlers; and the signals that come with a hangup, a
-        // stop or a terminal taken back by the shell neither end nor stop us.
-        for (int sig = 1; sig < NSIG; ++sig)
-            if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
+        // The signals that come with a hangup, a stop or a terminal taken back by
+        // the shell neither end nor stop us; every other one acts as by default.
+        sigset_t ignored;
+        sigemptyset(&ignored);
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGWINCH, SIGPIPE})
-            signal(sig, SIG_IGN);
+            sigaddset(&ignored, sig);
+        for (int sig = 1; sig < NSIG; ++sig)
+            if (sig != SIGKILL && sig != SIGSTOP) signal(sig, sigismember(&ignored, sig) == 1 ? SIG_IGN : SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         const bool gameLedSession = getsid(0) == game;
         bool disarmed = false;
         for (;;) {
@@ -109,6 +123,7 @@ int startGuardian(const GuardianSetup& setup) {
         if (!disarmed) restoreConsole(setup, game, gameLedSession);
         _exit(0);
     }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     close(fds[0]);
     fcntl(fds[1], F_SETFD, FD_CLOEXEC);
     return fds[1];
