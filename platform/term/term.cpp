@@ -230,10 +230,18 @@ void buildSequences() {
 }
 
 // leaveAsync
-// Gives the terminal back as it was, with async-signal-safe calls only.
-void leaveAsync(bool fromSignal) {
+// Gives the terminal back as it was, with async-signal-safe calls only; for good
+// (not just for a stop), whatever input is still unread goes too.
+void leaveAsync(bool fromSignal, bool forGood) {
     if (!active) return;
     active = 0;
+    // The shell may have taken the terminal already (a stop seen by it first):
+    // the restore must go through, not stop us in the middle of it.
+    sigset_t ttou;
+    sigset_t before;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &before);
     // A cancel first, in case a signal cut one of our sequences in two.
     if (fromSignal) (void)!write(fdOut, "\x18", 1);
     const char* p = leaveSeq;
@@ -249,8 +257,9 @@ void leaveAsync(bool fromSignal) {
     }
     if (keyMode == KeyMode::console) ioctl(fdIn, KDSKBMODE, savedKbMode);
     // Keys typed for the game, and replies to our queries, are not for the shell.
-    tcflush(fdIn, TCIFLUSH);
+    if (forGood) tcflush(fdIn, TCIFLUSH);
     tcsetattr(fdIn, fromSignal ? TCSANOW : TCSADRAIN, &savedTermios);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // startConsoleGuardian
@@ -289,7 +298,7 @@ void enterAsync() {
 
 void leave() {
     if (phase != Phase::active) return;
-    leaveAsync(false);
+    leaveAsync(false, true);
     term::disarmGuardian(guardianPipe);
     phase = Phase::restored;
 }
@@ -379,7 +388,7 @@ void enter() {
 // onFatalSignal
 // Restores the terminal, then dies of the signal as if we had not caught it.
 void onFatalSignal(int sig) {
-    leaveAsync(true);
+    leaveAsync(true, true);
     term::disarmGuardianAsync(guardianPipe);
     signal(sig, SIG_DFL);
     raise(sig);
@@ -390,7 +399,7 @@ void onFatalSignal(int sig) {
 void onStop(int) {
     int savedErrno = errno;
     bool was = active;
-    leaveAsync(true);
+    leaveAsync(true, false);
     signal(SIGTSTP, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
