@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -98,6 +99,7 @@ bool waitReady(int fd) {
 }
 
 enum class Leader { game, other };
+void PrintTo(Leader l, std::ostream* os) { *os << (l == Leader::game ? "the game leads" : "another leads"); }
 
 // Starts the game on the pty, leading its session or under another leader; the
 // pid to kill is the game's, leader the one to reap last (the same for a game
@@ -191,14 +193,18 @@ TEST(GuardianOnPty, DisarmedGuardianLeavesTheTerminalAlone) {
 
 // A spare virtual console of this machine, held for one test and given back as
 // it was found, whatever the test saw. Each look opens it afresh: a hangup kills
-// every descriptor open on it, ours too.
+// every descriptor open on it, ours too. One test at a time takes a console, so
+// that two never pick the same free one.
 struct SpareConsole {
+    int lock = -1;
     int number = 0;
     std::string name;
     int kbMode = -1;
     termios found{};
     std::string whyNot;
     SpareConsole() {
+        lock = open((fs::temp_directory_path() / "gloz4-console-test.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (lock >= 0) flock(lock, LOCK_EX);
         int any = open("/dev/tty0", O_RDWR | O_NOCTTY);
         if (any < 0) {
             whyNot = "no /dev/tty0 that this user may open";
@@ -223,18 +229,20 @@ struct SpareConsole {
         if (fd >= 0) close(fd);
     }
     ~SpareConsole() {
-        if (name.empty()) return;
-        int fd = open(name.c_str(), O_RDWR | O_NOCTTY);
-        if (fd >= 0) {
-            if (kbMode >= 0) ioctl(fd, KDSKBMODE, kbMode);
-            tcsetattr(fd, TCSANOW, &found);
-            close(fd);
+        if (!name.empty()) {
+            int fd = open(name.c_str(), O_RDWR | O_NOCTTY);
+            if (fd >= 0) {
+                if (kbMode >= 0) ioctl(fd, KDSKBMODE, kbMode);
+                tcsetattr(fd, TCSANOW, &found);
+                close(fd);
+            }
+            int any = open("/dev/tty0", O_RDWR | O_NOCTTY);
+            if (any >= 0) {
+                ioctl(any, VT_DISALLOCATE, number);
+                close(any);
+            }
         }
-        int any = open("/dev/tty0", O_RDWR | O_NOCTTY);
-        if (any >= 0) {
-            ioctl(any, VT_DISALLOCATE, number);
-            close(any);
-        }
+        if (lock >= 0) close(lock);
     }
     int mode() const {
         int m = -1;
