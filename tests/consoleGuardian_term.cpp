@@ -57,8 +57,10 @@ struct Pty {
             if (poll(&p, 1, 10) > 0) {
                 char buf[512];
                 ssize_t n = ::read(master, buf, sizeof buf);
-                if (n > 0) got.append(buf, static_cast<size_t>(n));
-                else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                if (n > 0)
+                    got.append(buf, static_cast<size_t>(n));
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         }
         return got;
@@ -77,7 +79,8 @@ struct Pty {
     signal(SIGHUP, SIG_IGN);
     int fd = open(pty.name.c_str(), O_RDWR);
     if (fd < 0) _exit(90);
-    term::GuardianSetup setup{fd, pty.name.c_str(), K_XLATE, pty.found, leaveBytes.data(), leaveBytes.size()};
+    term::GuardianSetup setup{fd,        pty.name.c_str(),  K_XLATE,
+                              pty.found, leaveBytes.data(), leaveBytes.size()};
     int guardian = term::startGuardian(setup);
     if (guardian < 0) _exit(91);
     termios raw = pty.found;
@@ -99,7 +102,9 @@ bool waitReady(int fd) {
 }
 
 enum class Leader { game, other };
-void PrintTo(Leader l, std::ostream* os) { *os << (l == Leader::game ? "the game leads" : "another leads"); }
+void PrintTo(Leader l, std::ostream* os) {
+    *os << (l == Leader::game ? "the game leads" : "another leads");
+}
 
 // Starts the game on the pty, leading its session or under another leader; the
 // pid to kill is the game's, leader the one to reap last (the same for a game
@@ -127,8 +132,10 @@ struct Session {
         }
         close(ready[1]);
         close(pid[1]);
-        if (who == Leader::game) game = leader;
-        else if (read(pid[0], &game, sizeof game) != sizeof game) game = -1;
+        if (who == Leader::game)
+            game = leader;
+        else if (read(pid[0], &game, sizeof game) != sizeof game)
+            game = -1;
         if (!waitReady(ready[0])) game = -1;
         close(ready[0]);
         close(pid[0]);
@@ -141,7 +148,9 @@ struct Session {
     }
 };
 
-bool restored(const termios& t) { return t.c_cc[VEOF] == marker && (t.c_lflag & ICANON) && (t.c_lflag & ECHO); }
+bool restored(const termios& t) {
+    return t.c_cc[VEOF] == marker && (t.c_lflag & ICANON) && (t.c_lflag & ECHO);
+}
 
 class GuardianOnPty : public ::testing::TestWithParam<Leader> {};
 
@@ -153,7 +162,8 @@ TEST_P(GuardianOnPty, KilledGameGetsItsTerminalBack) {
     ASSERT_FALSE(restored(pty.now())) << "raw while the game lives";
     kill(s.game, SIGKILL);
     const std::string shown = pty.read(3000, leaveBytes);
-    EXPECT_NE(shown.find("\x18" + leaveBytes), std::string::npos) << "a cancel, then the screen modes left";
+    EXPECT_NE(shown.find("\x18" + leaveBytes), std::string::npos)
+        << "a cancel, then the screen modes left";
     EXPECT_TRUE(restored(pty.now())) << "the settings the game found";
 }
 
@@ -174,11 +184,14 @@ TEST(GuardianOnPty, ReopensTheTerminalByNameAfterAHangup) {
     ASSERT_GE(fd, 0);
     const int hungUp = ioctl(fd, TIOCVHANGUP);
     close(fd);
-    if (hungUp != 0) GTEST_SKIP() << "hanging up a terminal needs CAP_SYS_ADMIN, which this test run lacks";
+    if (hungUp != 0)
+        GTEST_SKIP() << "hanging up a terminal needs CAP_SYS_ADMIN, which this test run lacks";
     kill(s.game, SIGKILL);
     const std::string shown = pty.read(3000, leaveBytes);
-    EXPECT_NE(shown.find("\x18" + leaveBytes), std::string::npos) << "written through the reopened terminal";
-    EXPECT_TRUE(restored(pty.now())) << "settings restored through the reopened terminal, not just reset";
+    EXPECT_NE(shown.find("\x18" + leaveBytes), std::string::npos)
+        << "written through the reopened terminal";
+    EXPECT_TRUE(restored(pty.now()))
+        << "settings restored through the reopened terminal, not just reset";
 }
 
 TEST(GuardianOnPty, DisarmedGuardianLeavesTheTerminalAlone) {
@@ -188,7 +201,8 @@ TEST(GuardianOnPty, DisarmedGuardianLeavesTheTerminalAlone) {
     ASSERT_GT(s.game, 0);
     const std::string shown = pty.read(500, leaveBytes);
     EXPECT_EQ(shown.find(leaveBytes), std::string::npos);
-    EXPECT_FALSE(restored(pty.now())) << "the game said it gave the terminal back; the guardian did nothing";
+    EXPECT_FALSE(restored(pty.now()))
+        << "the game said it gave the terminal back; the guardian did nothing";
 }
 
 // A spare virtual console of this machine, held for one test and given back as
@@ -203,7 +217,8 @@ struct SpareConsole {
     termios found{};
     std::string whyNot;
     SpareConsole() {
-        lock = open((fs::temp_directory_path() / "gloz4-console-test.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        lock = open((fs::temp_directory_path() / "gloz4-console-test.lock").c_str(),
+                    O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (lock >= 0) flock(lock, LOCK_EX);
         int any = open("/dev/tty0", O_RDWR | O_NOCTTY);
         if (any < 0) {
@@ -302,17 +317,20 @@ TEST_P(GuardianOnConsole, KilledGameGivesTheKeyboardBack) {
     pid_t game = -1;
     ASSERT_EQ(read(pidPipe[0], &game, sizeof game), static_cast<ssize_t>(sizeof game));
     close(pidPipe[0]);
-    EXPECT_TRUE(waitFor([&] { return vt.mode() == K_RAW; }, 5000)) << "the game reads the raw keyboard";
+    EXPECT_TRUE(waitFor([&] { return vt.mode() == K_RAW; }, 5000))
+        << "the game reads the raw keyboard";
     kill(game, SIGKILL);
     EXPECT_TRUE(waitFor([&] { return vt.mode() == vt.kbMode; }, 3000))
-        << "keyboard mode " << vt.mode() << ", was " << vt.kbMode << "; " << readFile(dir.path / "err");
+        << "keyboard mode " << vt.mode() << ", was " << vt.kbMode << "; "
+        << readFile(dir.path / "err");
     const termios now = vt.settings();
     EXPECT_TRUE((now.c_lflag & ICANON) && (now.c_lflag & ECHO));
     kill(leader, SIGKILL);
     waitpid(leader, nullptr, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, GuardianOnConsole, ::testing::Values(Leader::game, Leader::other),
+INSTANTIATE_TEST_SUITE_P(Sessions, GuardianOnConsole,
+                         ::testing::Values(Leader::game, Leader::other),
                          [](const ::testing::TestParamInfo<Leader>& info) {
                              return info.param == Leader::game ? "GameLeads" : "AnotherLeads";
                          });

@@ -28,7 +28,7 @@ namespace termtest {
 class PtyProcess {
 public:
     struct Options {
-        bool protocol = true;            // answer the keyboard protocol query
+        bool protocol = true;  // answer the keyboard protocol query
         int cols = 40;
         int rows = 25;
         rlim_t fileSizeLimit = RLIM_INFINITY;
@@ -109,7 +109,8 @@ public:
         std::string got;
         char buf[256];
         ssize_t n;
-        while (slave_ >= 0 && (n = read(slave_, buf, sizeof buf)) > 0) got.append(buf, static_cast<size_t>(n));
+        while (slave_ >= 0 && (n = read(slave_, buf, sizeof buf)) > 0)
+            got.append(buf, static_cast<size_t>(n));
         return got;
     }
     // The terminal's settings, as the next program there finds them.

@@ -24,8 +24,8 @@ struct QuietGame {
     TempDir dir;
     PtyProcess game;
     explicit QuietGame(PtyProcess::Options options = {})
-        : game((writeLevel(dir.path / "quiet.glz", quietLevel()), dir.path), {GLOZ_GAME_PC, "quiet.glz"},
-               options) {}
+        : game((writeLevel(dir.path / "quiet.glz", quietLevel()), dir.path),
+               {GLOZ_GAME_PC, "quiet.glz"}, options) {}
     bool playing() {
         return game.started() && game.waitFor([&] {
             return game.screen().row(20) == banner && game.screen().at(4, 18).ch == 2;
@@ -65,9 +65,9 @@ std::string signalName(int sig) {
 // Every signal whose default action ends a process, the real-time ones at both
 // ends of their range among them.
 std::vector<int> endingSignals() {
-    return {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,   SIGFPE,
-            SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM,   SIGSTKFLT, SIGXCPU, SIGVTALRM,
-            SIGPROF, SIGIO,     SIGPWR,  SIGSYS,  SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+    return {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,  SIGABRT,      SIGBUS,  SIGFPE,
+            SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM, SIGTERM,  SIGSTKFLT,    SIGXCPU, SIGVTALRM,
+            SIGPROF, SIGIO,   SIGPWR,  SIGSYS,  SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
 }
 
 class EndingSignal : public ::testing::TestWithParam<int> {};
@@ -82,7 +82,9 @@ TEST_P(EndingSignal, GivesTheTerminalBackThenEndsTheGameAsTheDefaultWould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::ValuesIn(endingSignals()),
-                         [](const ::testing::TestParamInfo<int>& info) { return signalName(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return signalName(info.param);
+                         });
 
 // A write past the file size limit or into a closed pipe fails instead of
 // ending the game: the game plays on, and Esc still ends it as always.
@@ -96,14 +98,17 @@ TEST_P(IgnoredSignal, LeavesTheGamePlaying) {
     EXPECT_FALSE(q.game.ended());
     EXPECT_TRUE(q.game.screen().altScreen());
     q.game.send("\x1b[C");
-    EXPECT_TRUE(q.game.waitFor([&] { return q.game.screen().at(5, 18).ch == 2; })) << "Gloz still walks";
+    EXPECT_TRUE(q.game.waitFor([&] { return q.game.screen().at(5, 18).ch == 2; }))
+        << "Gloz still walks";
     q.game.send("\x1b[1;1:3C\x1b[27u");
     EXPECT_EQ(q.game.exitCode(), 0);
     expectGivenBack(q.game);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, IgnoredSignal, ::testing::Values(SIGPIPE, SIGXFSZ),
-                         [](const ::testing::TestParamInfo<int>& info) { return signalName(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return signalName(info.param);
+                         });
 
 // Keys typed while the game ends were typed for the game: the shell after it
 // must not run them. The game is stopped so that the keys are surely unread when
@@ -139,12 +144,14 @@ bool noControlCodes(const std::string& s) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c == '\r' || c == '\n') continue;
         if (c < 0x20 || c == 0x7F) return false;
-        if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) < 0xA0) return false;
+        if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) < 0xA0)
+            return false;
         if (c >= 0x80 && c < 0xC0) return false;  // a stray byte, as an 8-bit terminal's C1 control
         if (c >= 0xC0) {
             const size_t n = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
             for (size_t k = 1; k < n; ++k)
-                if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+                if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                    return false;
             i += n - 1;
         }
     }
@@ -169,7 +176,10 @@ TEST(PtyEscape, LevelListEntryNeverReachesTheTerminalAsControlCodes) {
     const Case cases[] = {
         {"title and blinking red", "x\x1b]0;PWNED\x07\x1b[31;5m", "x←]0;PWNED•←[31;5m"},
         {"clipboard", "\x1b]52;c;cm0gLXJmIH4=\x07", "←]52;c;cm0gLXJmIH4=•"},
-        {"clear screen, 8-bit CSI, DEL", "\x1b[2J\x9b" "31m\x7f", "←[2J¢31m⌂"},
+        {"clear screen, 8-bit CSI, DEL",
+         "\x1b[2J\x9b"
+         "31m\x7f",
+         "←[2J¢31m⌂"},
         {"backspaces over the name", "evil\b\b\b\bgood", "evil◘◘◘◘good"},
     };
     for (const auto& c : cases) {
@@ -180,7 +190,8 @@ TEST(PtyEscape, LevelListEntryNeverReachesTheTerminalAsControlCodes) {
             list << c.entry << "\r\n";
         }
         PtyProcess game(dir.path, {GLOZ_GAME_PC}, {});
-        ASSERT_TRUE(game.waitFor([&] { return screenHas(game, "S - Speed: Normal"); })) << "the menu";
+        ASSERT_TRUE(game.waitFor([&] { return screenHas(game, "S - Speed: Normal"); }))
+            << "the menu";
         game.send(" ");
         EXPECT_EQ(game.exitCode(), 1);
         const std::string after = afterRestore(game.output());

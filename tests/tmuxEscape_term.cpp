@@ -58,12 +58,14 @@ TEST_P(TmuxEndingSignal, LeavesTheTerminalRestored) {
     EXPECT_TRUE(settingOn(stty, "icanon")) << stty;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, TmuxEndingSignal,
-    ::testing::Values(SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
-                      SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS, SIGRTMIN,
-                      SIGRTMAX),
-    [](const ::testing::TestParamInfo<int>& info) { return signalName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Signals, TmuxEndingSignal,
+                         ::testing::Values(SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT,
+                                           SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM,
+                                           SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
+                                           SIGPWR, SIGSYS, SIGRTMIN, SIGRTMAX),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return signalName(info.param);
+                         });
 
 std::set<std::string> folderEntries(const fs::path& dir) {
     std::set<std::string> names;
@@ -88,12 +90,14 @@ TEST(TmuxEscape, FileSizeLimitLeavesTheOptionsFileAsItWas) {
         cfg << stored;
     }
     Pane pane(dir.path, "(ulimit -f 0; exec " + quote(GLOZ_GAME_PC) + ")");
-    ASSERT_TRUE(waitFor([&] { return pane.screenHas("S - Speed: All out!"); })) << "the menu, with the stored speed";
+    ASSERT_TRUE(waitFor([&] { return pane.screenHas("S - Speed: All out!"); }))
+        << "the menu, with the stored speed";
     pane.keys("Escape");
     EXPECT_EQ(pane.exitStatus(), 0);
     EXPECT_EQ(pane.modes(), "0 1");
     EXPECT_EQ(readFile(dir.path / "gloz.cfg"), stored);
-    EXPECT_EQ(folderEntries(dir.path), (std::set<std::string>{"err", "gloz.cfg", "gloz.dat", "quiet.glz", "rc"}));
+    EXPECT_EQ(folderEntries(dir.path),
+              (std::set<std::string>{"err", "gloz.cfg", "gloz.dat", "quiet.glz", "rc"}));
 }
 
 // The level list entry of escape sequences, played from the menu under a shell:
@@ -116,7 +120,8 @@ TEST(TmuxEscape, LevelListEntryLeavesTitleAndAttributesAlone) {
     EXPECT_NE(pane.title(), "PWNED");
     EXPECT_TRUE(pane.screenHas("Can't load: x←]0;PWNED•←[31;5m.glz"));
     const std::string attributed = pane.screenWithAttributes();
-    EXPECT_EQ(attributed.find('\x1b'), std::string::npos) << "no colour, no blinking: " << attributed;
+    EXPECT_EQ(attributed.find('\x1b'), std::string::npos)
+        << "no colour, no blinking: " << attributed;
 }
 
 // Each glyph two columns wide: blocks doubled, everything else padded.
@@ -147,8 +152,10 @@ TEST(TmuxEscape, ResizeWhileStoppedIsSeenOnContinuing) {
         ASSERT_TRUE(waitFor([&] { return pane.gameState("gloz4-pc") == 'T'; }));
         ASSERT_TRUE(waitFor([&] { return pane.modes() == "0 1"; }));
         pane.resize(cols, rows);
-        ASSERT_TRUE(waitFor([&] { return pane.format("#{window_width}x#{window_height}") ==
-                                         std::to_string(cols) + "x" + std::to_string(rows); }));
+        ASSERT_TRUE(waitFor([&] {
+            return pane.format("#{window_width}x#{window_height}") ==
+                   std::to_string(cols) + "x" + std::to_string(rows);
+        }));
         pane.keys("fg Enter");
         ASSERT_TRUE(waitFor([&] { return pane.modes() == "1 0"; }));
     };
@@ -156,7 +163,8 @@ TEST(TmuxEscape, ResizeWhileStoppedIsSeenOnContinuing) {
     // Larger: every cell two columns wide, centred, as the game starts in such a terminal.
     stopAndResize(100, 27);
     const std::string margin(10, ' ');
-    EXPECT_TRUE(waitFor([&] { return pane.row(1 + 20) == margin + widen(banner); })) << pane.row(21);
+    EXPECT_TRUE(waitFor([&] { return pane.row(1 + 20) == margin + widen(banner); }))
+        << pane.row(21);
     EXPECT_EQ(pane.row(1), margin + widen(walls()));
 
     // Below 40 x 25: the notice instead of a screen cut off.

@@ -17,7 +17,8 @@ namespace termtest {
 // after the command so that its exit status (file rc) and screen can be read.
 class Pane {
 public:
-    Pane(const fs::path& dir, const std::string& command, int cols = 40, int rows = 25) : dir_(dir) {
+    Pane(const fs::path& dir, const std::string& command, int cols = 40, int rows = 25)
+        : dir_(dir) {
         static int counter = 0;
         name_ = "gloz-esc-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
         std::string script = "cd " + quote(dir.string()) + " && ulimit -c 0; " + command +
@@ -45,7 +46,8 @@ public:
     }
     // "alternate_on cursor_flag": "0 1" once the terminal is given back.
     std::string modes() const {
-        std::string m = run(tmux() + " display -p -t " + name_ + " '#{alternate_on} #{cursor_flag}'");
+        std::string m =
+            run(tmux() + " display -p -t " + name_ + " '#{alternate_on} #{cursor_flag}'");
         while (!m.empty() && m.back() == '\n') m.pop_back();
         return m;
     }
@@ -53,14 +55,17 @@ public:
     // The game, a child of the pane's shell.
     int gamePid(const std::string& program) const {
         std::string shell = run(tmux() + " display -p -t " + name_ + " '#{pane_pid}'");
-        std::string pid = run("pgrep -P " + std::to_string(std::atoi(shell.c_str())) + " -x " + program);
+        std::string pid =
+            run("pgrep -P " + std::to_string(std::atoi(shell.c_str())) + " -x " + program);
         return std::atoi(pid.c_str());
     }
     // The run state of a game anywhere in the pane's session ('T' when stopped).
     char gameState(const std::string& program) const {
         std::string shell = run(tmux() + " display -p -t " + name_ + " '#{pane_pid}'");
-        std::string pid = run("pgrep -s " + std::to_string(std::atoi(shell.c_str())) + " -x " + program);
-        std::string stat = readFile(fs::path("/proc") / std::to_string(std::atoi(pid.c_str())) / "stat");
+        std::string pid =
+            run("pgrep -s " + std::to_string(std::atoi(shell.c_str())) + " -x " + program);
+        std::string stat =
+            readFile(fs::path("/proc") / std::to_string(std::atoi(pid.c_str())) / "stat");
         size_t paren = stat.rfind(')');
         return paren != std::string::npos && paren + 2 < stat.size() ? stat[paren + 2] : '?';
     }
@@ -78,11 +83,14 @@ public:
     }
     std::string title() const { return format("#{pane_title}"); }
     // The screen with its attributes as escape sequences; none where all is plain.
-    std::string screenWithAttributes() const { return run(tmux() + " capture-pane -p -e -t " + name_); }
+    std::string screenWithAttributes() const {
+        return run(tmux() + " capture-pane -p -e -t " + name_);
+    }
     // The pane's terminal settings as stty gives them.
     std::string settings() const { return run("stty -a -F " + quote(format("#{pane_tty}"))); }
     void resize(int cols, int rows) const {
-        run(tmux() + " resize-window -t " + name_ + " -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+        run(tmux() + " resize-window -t " + name_ + " -x " + std::to_string(cols) + " -y " +
+            std::to_string(rows));
     }
 
 private:

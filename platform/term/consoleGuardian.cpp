@@ -105,10 +105,12 @@ int startGuardian(const GuardianSetup& setup) {
         // the shell neither end nor stop us; every other one acts as by default.
         sigset_t ignored;
         sigemptyset(&ignored);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGWINCH, SIGPIPE})
+        for (int sig :
+             {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGWINCH, SIGPIPE})
             sigaddset(&ignored, sig);
         for (int sig = 1; sig < NSIG; ++sig)
-            if (sig != SIGKILL && sig != SIGSTOP) signal(sig, sigismember(&ignored, sig) == 1 ? SIG_IGN : SIG_DFL);
+            if (sig != SIGKILL && sig != SIGSTOP)
+                signal(sig, sigismember(&ignored, sig) == 1 ? SIG_IGN : SIG_DFL);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);

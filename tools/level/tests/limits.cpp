@@ -38,24 +38,28 @@ TEST_F(Limits, EachCommandShowsAHundredProblemsAndCountsTheRest) {
     std::vector<Case> cases;
     {
         Case c{"from-text of a million NULs", {"from-text", nuls}, false, {}};
-        for (int col = 1; col <= 100; ++col) c.expected.push_back(lineOf(nuls, 1, col, "U+0000 is no tile glyph"));
+        for (int col = 1; col <= 100; ++col)
+            c.expected.push_back(lineOf(nuls, 1, col, "U+0000 is no tile glyph"));
         c.expected.push_back(nuls + ": 999900 more problems not shown");
         cases.push_back(c);
     }
     {
         Case c{"to-text of a thousand CRs", {"to-text", crLevel}, false, {}};
         for (int col = 41; col <= 140; ++col)
-            c.expected.push_back(lineOf(crLevel, 5, col, "code 13 (CR) cannot be a tile and has no glyph"));
+            c.expected.push_back(
+                lineOf(crLevel, 5, col, "code 13 (CR) cannot be a tile and has no glyph"));
         c.expected.push_back(crLevel + ": 900 more problems not shown");
         cases.push_back(c);
     }
     {
         // The CR at 5:41 and the line's length, both at 5:41, then 98 more CRs.
-        const std::string cr = "code 13 (CR) cannot be a tile: the game drops it and the rest of the line moves left";
+        const std::string cr =
+            "code 13 (CR) cannot be a tile: the game drops it and the rest of the line moves left";
         Case c{"check of a thousand CRs", {"check", crLevel}, true, {}};
         c.expected.push_back(lineOf(crLevel, 5, 41, cr));
         c.expected.push_back(
-            lineOf(crLevel, 5, 41, "line has 1040 tiles; a level line has 40, and the game drops the rest"));
+            lineOf(crLevel, 5, 41,
+                   "line has 1040 tiles; a level line has 40, and the game drops the rest"));
         for (int col = 42; col <= 139; ++col) c.expected.push_back(lineOf(crLevel, 5, col, cr));
         c.expected.push_back(crLevel + ": 901 more problems not shown");
         cases.push_back(c);
@@ -81,7 +85,8 @@ TEST_F(Limits, PipesAndDevicesAreRefused) {
             // so that the test fails instead of hanging.
             std::atomic<bool> done{false};
             std::thread rescue([&] {
-                for (int i = 0; i < 60 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                for (int i = 0; i < 60 && !done; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 if (done) return;
                 int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
                 if (fd >= 0) close(fd);
@@ -99,7 +104,9 @@ TEST_F(Limits, PipesAndDevicesAreRefused) {
 // Characters of a text that are no glyph are named by number only: an escape
 // sequence in the file never reaches the author's terminal.
 TEST_F(Limits, ControlCharactersOfATextAreNamedNeverQuoted) {
-    const std::string text = file("evil.txt", "\x1b]0;PWNED\x07\xC2\x9B" "31m\x7F\n");
+    const std::string text = file("evil.txt",
+                                  "\x1b]0;PWNED\x07\xC2\x9B"
+                                  "31m\x7F\n");
     toolRun::Result r = run({"from-text", text});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
