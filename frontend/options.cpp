@@ -91,11 +91,13 @@ std::filesystem::path tempName(const std::filesystem::path& target, uint64_t& st
 // Creates a new temporary file beside target, never opening one that is there
 // (an exclusive create follows no link either). Null when the folder takes no
 // new file; then refused says so.
-std::FILE* createTemp(const std::filesystem::path& target, std::filesystem::path& temp, bool& refused) {
+std::FILE* createTemp(const std::filesystem::path& target, std::filesystem::path& temp,
+                      bool& refused) {
     int local = 0;
-    uint64_t state = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                     static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
-                     reinterpret_cast<uintptr_t>(&local);
+    uint64_t state =
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+        reinterpret_cast<uintptr_t>(&local);
     refused = false;
     for (int i = 0; i < maxTempTries; ++i) {
         temp = tempName(target, state);
@@ -128,7 +130,8 @@ void saveInPlace(const std::filesystem::path& target, const uint8_t* bytes, size
     // A file that may be written but not read can only be emptied and written.
     if (!f) f = std::fopen(target.c_str(), "wb");
     if (!f || !writeAll(f, bytes, n)) return;
-    if (std::filesystem::file_size(target, ec) > n && !ec) std::filesystem::resize_file(target, n, ec);
+    if (std::filesystem::file_size(target, ec) > n && !ec)
+        std::filesystem::resize_file(target, n, ec);
 }
 
 // False when the file exists and may not be written: such a file is left alone.

@@ -211,11 +211,13 @@ TEST_F(GameTest, NothingPlantedBesideTheOptionsRedirectsTheSave) {
         support::writeFile("victim", victim);
         c.plant();
         saveOther();
-        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("gloz.cfg"))) << "gloz.cfg is no link to anything";
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("gloz.cfg")))
+            << "gloz.cfg is no link to anything";
         EXPECT_EQ(support::readFile("gloz.cfg"), bytes({0, 9, 0, 1, 0, 0, 42}));
         EXPECT_EQ(support::readFile("victim"), victim);
         EXPECT_FALSE(fs::exists("nowhere"));
-        EXPECT_EQ(folderEntries(dir_), (std::set<std::string>{"gloz.cfg", "gloz.cfg.tmp", "victim"}));
+        EXPECT_EQ(folderEntries(dir_),
+                  (std::set<std::string>{"gloz.cfg", "gloz.cfg.tmp", "victim"}));
         fs::remove_all("gloz.cfg.tmp");
     }
 }
@@ -279,7 +281,8 @@ TEST_F(GameTest, TwoGamesSavingAtOnceLeaveAWholeFile) {
     EXPECT_EQ(torn, 0) << "a read saw a file that was neither game's options";
     const std::string last = support::readFile("gloz.cfg");
     EXPECT_TRUE(last == first || last == second);
-    EXPECT_EQ(folderEntries(dir_), std::set<std::string>{"gloz.cfg"}) << "no temporary file left behind";
+    EXPECT_EQ(folderEntries(dir_), std::set<std::string>{"gloz.cfg"})
+        << "no temporary file left behind";
 }
 
 TEST_F(GameTest, CutOffWriteKeepsTheOldFile) {
@@ -295,7 +298,8 @@ TEST_F(GameTest, CutOffWriteKeepsTheOldFile) {
         false);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(support::readFile("gloz.cfg"), stored);
-    EXPECT_EQ(folderEntries(dir_), std::set<std::string>{"gloz.cfg"}) << "the temporary file is removed";
+    EXPECT_EQ(folderEntries(dir_), std::set<std::string>{"gloz.cfg"})
+        << "the temporary file is removed";
 }
 
 // A folder that takes no new file, around a gloz.cfg that may be written: the
@@ -312,8 +316,8 @@ TEST_F(GameTest, FolderThatTakesNoNewFileSavesInPlace) {
         {"seven bytes", stored, fs::perms::all, saved},
         {"a longer file is cut to seven", std::string(100, '\x01'), fs::perms::all, saved},
         {"a shorter file grows to seven", bytes({0, 3}), fs::perms::all, saved},
-        {"written but not read", stored, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-         saved},
+        {"written but not read", stored,
+         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, saved},
         {"a file that may not be written stays", stored,
          fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, stored},
         {"no file, and none made", "", fs::perms::all, ""},

@@ -280,7 +280,8 @@ constexpr const char tooSmallNotice[] = "\x1b[0m\x1b[2J\x1b[HNeeds at least 40 x
 void noticeIfTooSmallAsync() {
     winsize ws{};
     if (ioctl(fdOut, TIOCGWINSZ, &ws) != 0 && ioctl(fdIn, TIOCGWINSZ, &ws) != 0) return;
-    if (ws.ws_col < minCols || ws.ws_row < minRows) (void)!write(fdOut, tooSmallNotice, sizeof tooSmallNotice - 1);
+    if (ws.ws_col < minCols || ws.ws_row < minRows)
+        (void)!write(fdOut, tooSmallNotice, sizeof tooSmallNotice - 1);
 }
 
 // enterAsync
@@ -440,8 +441,9 @@ void installSignals() {
     // One restore at a time: a second signal waits until the first has ended us.
     sigfillset(&sa.sa_mask);
     sa.sa_handler = onFatalSignal;
-    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV,
-                    SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS})
+    for (int sig : {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                    SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+                    SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS})
         sigaction(sig, &sa, nullptr);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);

@@ -110,10 +110,12 @@ std::string levelFromText(std::string_view text, Problems& problems) {
             }
             if (c < 0 || next != pos + n) {
                 if (problems.room())
-                    problems.shown.push_back({line, column, describeCharacter(row, pos, n, cp) + " is no tile glyph"});
+                    problems.shown.push_back(
+                        {line, column, describeCharacter(row, pos, n, cp) + " is no tile glyph"});
             } else if (!isTileCode(static_cast<uint8_t>(c))) {
-                problems.add(line, column, describeCharacter(row, pos, n, cp) + " is code " + std::to_string(c) +
-                                               ", which cannot be a tile");
+                problems.add(line, column,
+                             describeCharacter(row, pos, n, cp) + " is code " + std::to_string(c) +
+                                 ", which cannot be a tile");
             } else {
                 bytes += static_cast<char>(c);
             }
