@@ -3,7 +3,14 @@
 //
 // A save goes to a temporary file beside gloz.cfg and is renamed over it only
 // once every byte is written and the file is closed, so a full disk or a cut-off
-// write never costs the options already stored.
+// write never costs the options already stored. The temporary file has a name of
+// its own for each save and is created only where no file, folder or link stands,
+// so a link planted beside the options cannot redirect the save and two games in
+// one folder never write the same temporary file. Where the folder takes no new
+// file at all, the save writes over gloz.cfg in place, as the game always did.
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -15,9 +22,11 @@
 namespace {
 
 constexpr const char* optionsFile = "gloz.cfg";
-// Beside the options file, so that the rename stays within one folder.
-constexpr const char* optionsTempSuffix = ".tmp";
 constexpr int optionsBytes = 7;
+// As many links as the system itself follows in a path.
+constexpr int maxLinkHops = 40;
+// Names tried before a save gives up on a temporary file.
+constexpr int maxTempTries = 64;
 
 // Reads a little-endian 16-bit value byte by byte: a file that ends inside it
 // fills only the bytes it has.
@@ -42,16 +51,87 @@ void putInt16(uint8_t* out, int16_t value) {
     out[1] = static_cast<uint8_t>(v >> 8);
 }
 
-// The file that a save replaces: gloz.cfg, or what it links to, so that a
-// linked options file stays linked.
-std::filesystem::path saveTarget() {
-    std::error_code ec;
-    const std::filesystem::path name = optionsFile;
-    if (std::filesystem::is_symlink(name, ec)) {
-        std::filesystem::path target = std::filesystem::weakly_canonical(name, ec);
-        if (!ec) return target;
+// saveTarget
+// The file that a save replaces: gloz.cfg, or the file that its link names, link
+// by link, whether that file exists yet or not, so that a linked options file
+// stays linked. False for a loop of links.
+bool saveTarget(std::filesystem::path& target) {
+    std::filesystem::path name = optionsFile;
+    for (int hop = 0; hop < maxLinkHops; ++hop) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(name, ec)) {
+            target = name;
+            return true;
+        }
+        const std::filesystem::path to = std::filesystem::read_symlink(name, ec);
+        if (ec) return false;
+        // A relative link counts from the folder that holds it.
+        name = to.is_absolute() ? to : name.parent_path() / to;
     }
-    return name;
+    return false;
+}
+
+// tempName
+// A name beside target that no other save, here or in another game, picks.
+std::filesystem::path tempName(const std::filesystem::path& target, uint64_t& state) {
+    // splitmix64 over the clock and where this game's stack lies.
+    state += 0x9E3779B97F4A7C15ull;
+    uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(z & 0xFFFFFFFFu));
+    std::filesystem::path temp = target;
+    temp += suffix;
+    return temp;
+}
+
+// createTemp
+// Creates a new temporary file beside target, never opening one that is there
+// (an exclusive create follows no link either). Null when the folder takes no
+// new file; then refused says so.
+std::FILE* createTemp(const std::filesystem::path& target, std::filesystem::path& temp,
+                      bool& refused) {
+    int local = 0;
+    uint64_t state =
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+        reinterpret_cast<uintptr_t>(&local);
+    refused = false;
+    for (int i = 0; i < maxTempTries; ++i) {
+        temp = tempName(target, state);
+        errno = 0;
+        if (std::FILE* f = std::fopen(temp.c_str(), "wbx")) return f;
+        if (errno != EEXIST) {
+            refused = true;
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// writeAll
+// Writes the bytes and closes the file; false if any step failed.
+bool writeAll(std::FILE* f, const uint8_t* bytes, size_t n) {
+    bool written = std::fwrite(bytes, 1, n, f) == n;
+    written = std::fflush(f) == 0 && written;
+    return std::fclose(f) == 0 && written;
+}
+
+// saveInPlace
+// Writes the options over the file where it stands, as the game always saved,
+// for a folder that takes no new file. The old bytes stay until the new ones
+// are written over them; a longer file is cut to size only after that.
+void saveInPlace(const std::filesystem::path& target, const uint8_t* bytes, size_t n) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(target, ec)) return;
+    std::FILE* f = std::fopen(target.c_str(), "r+b");
+    // A file that may be written but not read can only be emptied and written.
+    if (!f) f = std::fopen(target.c_str(), "wb");
+    if (!f || !writeAll(f, bytes, n)) return;
+    if (std::filesystem::file_size(target, ec) > n && !ec)
+        std::filesystem::resize_file(target, n, ec);
 }
 
 // False when the file exists and may not be written: such a file is left alone.
@@ -104,7 +184,8 @@ void loadOptions() {
 
 // saveOptions
 // Stores the four options; on any failure the old file stays as it was and
-// nothing is reported.
+// nothing is reported. A folder that takes no new file gets the options written
+// over gloz.cfg in place, where that file may be written.
 void saveOptions() {
     uint8_t bytes[optionsBytes];
     bytes[0] = 0;
@@ -113,18 +194,17 @@ void saveOptions() {
     bytes[5] = useColor;
     bytes[6] = keyRepeatDelay;
 
-    const std::filesystem::path target = saveTarget();
-    if (!writableOrAbsent(target)) return;
-    std::filesystem::path temp = target;
-    temp += optionsTempSuffix;
+    std::filesystem::path target;
+    if (!saveTarget(target) || !writableOrAbsent(target)) return;
+    std::filesystem::path temp;
+    bool refused = false;
+    std::FILE* f = createTemp(target, temp, refused);
+    if (!f) {
+        if (refused) saveInPlace(target, bytes, sizeof bytes);
+        return;
+    }
+    bool written = writeAll(f, bytes, sizeof bytes);
     std::error_code ec;
-    if (std::filesystem::exists(temp, ec) && !std::filesystem::is_regular_file(temp, ec)) return;
-
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return;
-    bool written = std::fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
-    written = std::fflush(f) == 0 && written;
-    written = std::fclose(f) == 0 && written;
     if (written) {
         // The replacement keeps the old file's permissions.
         const auto old = std::filesystem::status(target, ec);

@@ -41,4 +41,17 @@ int cp437FromUtf8(std::string_view text, size_t& pos) {
     return -1;
 }
 
+std::string cp437Visible(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const uint8_t c = static_cast<uint8_t>(ch);
+        if (c == '\n' || (c >= 0x20 && c < 0x7F))
+            out += ch;
+        else
+            out += cp437[c];
+    }
+    return out;
+}
+
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <functional>
+#include <set>
 
 #include "frontend/frontend.h"
 #include "tests/support.h"
@@ -104,6 +105,13 @@ TEST_F(GameTest, DefaultsAreTheBuildsOwn) {
     EXPECT_FALSE(fs::exists("gloz.cfg")) << "defaults are never written by themselves";
 }
 
+// The names in the test folder, links and folders included.
+std::set<std::string> folderEntries(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
 struct SaveCase {
     Options options;
     const char* file;
@@ -183,17 +191,98 @@ void saveOther() {
     saveOptions();
 }
 
-TEST_F(GameTest, SaveThatCannotCreateItsTemporaryFileKeepsTheOldFile) {
-    support::writeFile("gloz.cfg", stored);
-    fs::create_directory("gloz.cfg.tmp");
-    saveOther();
-    EXPECT_EQ(support::readFile("gloz.cfg"), stored);
-    EXPECT_TRUE(fs::is_directory("gloz.cfg.tmp"));
-    EXPECT_EQ(level, 9) << "the options in memory stay as they are";
+// Whatever stands at a name a temporary file could have had, the save neither
+// opens nor follows it: a link planted there leaves its target untouched.
+TEST_F(GameTest, NothingPlantedBesideTheOptionsRedirectsTheSave) {
+    struct Planted {
+        const char* what;
+        std::function<void()> plant;
+    };
+    const Planted cases[] = {
+        {"a link to another file", [] { fs::create_symlink("victim", "gloz.cfg.tmp"); }},
+        {"a dangling link", [] { fs::create_symlink("nowhere", "gloz.cfg.tmp"); }},
+        {"a folder", [] { fs::create_directory("gloz.cfg.tmp"); }},
+        {"a pipe", [] { ASSERT_EQ(::mkfifo("gloz.cfg.tmp", 0600), 0); }},
+    };
+    const std::string victim = "not options, and to stay so";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        support::writeFile("gloz.cfg", stored);
+        support::writeFile("victim", victim);
+        c.plant();
+        saveOther();
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("gloz.cfg")))
+            << "gloz.cfg is no link to anything";
+        EXPECT_EQ(support::readFile("gloz.cfg"), bytes({0, 9, 0, 1, 0, 0, 42}));
+        EXPECT_EQ(support::readFile("victim"), victim);
+        EXPECT_FALSE(fs::exists("nowhere"));
+        EXPECT_EQ(folderEntries(dir_),
+                  (std::set<std::string>{"gloz.cfg", "gloz.cfg.tmp", "victim"}));
+        fs::remove_all("gloz.cfg.tmp");
+    }
+}
 
-    fs::remove("gloz.cfg");
+// A link whose file is not there yet stays a link, as a live one does: the save
+// creates the file it names, following link after link.
+TEST_F(GameTest, DanglingLinkStaysALinkAndItsFileIsMade) {
+    fs::create_directory("shared");
+    fs::create_symlink("shared/first", "gloz.cfg");
+    fs::create_symlink("options", "shared/first");  // relative to shared/, where it lies
     saveOther();
-    EXPECT_FALSE(fs::exists("gloz.cfg"));
+    EXPECT_TRUE(fs::is_symlink("gloz.cfg"));
+    EXPECT_TRUE(fs::is_symlink("shared/first"));
+    EXPECT_EQ(support::readFile("shared/options"), bytes({0, 9, 0, 1, 0, 0, 42}));
+    EXPECT_EQ(folderEntries(dir_ / "shared"), (std::set<std::string>{"first", "options"}));
+    setOptions(before);
+    loadOptions();
+    EXPECT_EQ(level, 9) << "and the next menu reads it back through the links";
+}
+
+TEST_F(GameTest, LoopOfLinksWritesNothing) {
+    fs::create_symlink("other.cfg", "gloz.cfg");
+    fs::create_symlink("gloz.cfg", "other.cfg");
+    saveOther();
+    EXPECT_TRUE(fs::is_symlink("gloz.cfg"));
+    EXPECT_TRUE(fs::is_symlink("other.cfg"));
+    EXPECT_EQ(folderEntries(dir_), (std::set<std::string>{"gloz.cfg", "other.cfg"}));
+}
+
+// Two games leaving their menus at the same moments: every read between the saves
+// and the file in the end are whole options of one game or the other.
+TEST_F(GameTest, TwoGamesSavingAtOnceLeaveAWholeFile) {
+    const std::string first = bytes({0, 1, 0, 0, 0, 1, 5});
+    const std::string second = bytes({0, 2, 0, 1, 0, 0, 9});
+    support::writeFile("gloz.cfg", first);
+    constexpr int saves = 2000;
+    pid_t games[2];
+    for (int g = 0; g < 2; ++g) {
+        std::fflush(nullptr);
+        games[g] = ::fork();
+        if (games[g] == 0) {
+            setOptions(g == 0 ? Options{1, 0, 1, 5} : Options{2, 1, 0, 9});
+            for (int i = 0; i < saves; ++i) saveOptions();
+            ::_exit(0);
+        }
+    }
+    int torn = 0;
+    int running = 2;
+    while (running > 0) {
+        const std::string now = support::readFile("gloz.cfg");
+        if (now != first && now != second) ++torn;
+        for (pid_t& pid : games) {
+            int status = 0;
+            if (pid > 0 && ::waitpid(pid, &status, WNOHANG) == pid) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                pid = 0;
+                --running;
+            }
+        }
+    }
+    EXPECT_EQ(torn, 0) << "a read saw a file that was neither game's options";
+    const std::string last = support::readFile("gloz.cfg");
+    EXPECT_TRUE(last == first || last == second);
+    EXPECT_EQ(folderEntries(dir_), std::set<std::string>{"gloz.cfg"})
+        << "no temporary file left behind";
 }
 
 TEST_F(GameTest, CutOffWriteKeepsTheOldFile) {
@@ -209,19 +298,51 @@ TEST_F(GameTest, CutOffWriteKeepsTheOldFile) {
         false);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(support::readFile("gloz.cfg"), stored);
-    EXPECT_FALSE(fs::exists("gloz.cfg.tmp"));
+    EXPECT_EQ(folderEntries(dir_), std::set<std::string>{"gloz.cfg"})
+        << "the temporary file is removed";
 }
 
-TEST_F(GameTest, FolderThatMayNotBeWrittenKeepsTheOldFile) {
-    support::writeFile("gloz.cfg", stored);
-    fs::permissions("gloz.cfg", fs::perms::all);
+// A folder that takes no new file, around a gloz.cfg that may be written: the
+// options are written over the file where it stands, as the game always saved.
+TEST_F(GameTest, FolderThatTakesNoNewFileSavesInPlace) {
+    struct Case {
+        const char* what;
+        std::string file;  // empty: no gloz.cfg
+        fs::perms mode;
+        std::string expected;  // empty: no gloz.cfg afterwards
+    };
+    const std::string saved = bytes({0, 9, 0, 1, 0, 0, 42});
+    const Case cases[] = {
+        {"seven bytes", stored, fs::perms::all, saved},
+        {"a longer file is cut to seven", std::string(100, '\x01'), fs::perms::all, saved},
+        {"a shorter file grows to seven", bytes({0, 3}), fs::perms::all, saved},
+        {"written but not read", stored,
+         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, saved},
+        {"a file that may not be written stays", stored,
+         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, stored},
+        {"no file, and none made", "", fs::perms::all, ""},
+    };
     const auto readAndSearch = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
-    fs::permissions(dir_, readAndSearch);
-    EXPECT_EQ(inChild(saveOther, true), 0);
-    fs::permissions(dir_, fs::perms::owner_all);
-    EXPECT_EQ(support::readFile("gloz.cfg"), stored);
-    EXPECT_FALSE(fs::exists("gloz.cfg.tmp"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.file.empty()) {
+            support::writeFile("gloz.cfg", c.file);
+            fs::permissions("gloz.cfg", c.mode);
+        }
+        fs::permissions(dir_, readAndSearch);
+        EXPECT_EQ(inChild(saveOther, true), 0);
+        fs::permissions(dir_, fs::perms::owner_all);
+        if (c.expected.empty()) {
+            EXPECT_FALSE(fs::exists("gloz.cfg"));
+            EXPECT_TRUE(folderEntries(dir_).empty());
+        } else {
+            fs::permissions("gloz.cfg", fs::perms::owner_all);
+            EXPECT_EQ(support::readFile("gloz.cfg"), c.expected);
+            EXPECT_EQ(folderEntries(dir_), std::set<std::string>{"gloz.cfg"});
+        }
+        fs::remove("gloz.cfg");
+    }
 }
 
 TEST_F(GameTest, FileThatMayNotBeWrittenIsLeftAlone) {
@@ -231,7 +352,7 @@ TEST_F(GameTest, FileThatMayNotBeWrittenIsLeftAlone) {
     fs::permissions(dir_, fs::perms::all);
     EXPECT_EQ(inChild(saveOther, true), 0);
     EXPECT_EQ(support::readFile("gloz.cfg"), stored);
-    EXPECT_FALSE(fs::exists("gloz.cfg.tmp"));
+    EXPECT_EQ(folderEntries(dir_), std::set<std::string>{"gloz.cfg"});
     // The same folder and file writable: the save goes through, so the permission
     // is what stopped it above.
     fs::permissions("gloz.cfg", fs::perms::all);

@@ -35,6 +35,7 @@
 #include "platform/cp437.h"
 #include "platform/keyRecord.h"
 #include "platform/platform.h"
+#include "platform/term/consoleGuardian.h"
 #include "platform/term/consoleKeys.h"
 #include "platform/term/keyDecoder.h"
 #include "platform/term/keyLinger.h"
@@ -79,9 +80,10 @@ bool syncOutput = false;
 constexpr const char* pushKeyboardFlags = "\x1b[>15u";
 constexpr int64_t probeWaitUs = 300'000;
 
-// The Linux console's keyboard mode before ours, and the pipe that keeps the
-// guardian process waiting while we live.
+// The Linux console's keyboard mode before ours, its device name, and the pipe
+// that keeps the guardian process waiting while we live.
 int savedKbMode = K_XLATE;
+char consoleName[128] = "";
 int guardianPipe = -1;
 term::ConsoleKeys consoleKeys;
 
@@ -263,10 +265,18 @@ void buildSequences() {
 }
 
 // leaveAsync
-// Gives the terminal back as it was, with async-signal-safe calls only.
-void leaveAsync(bool fromSignal) {
+// Gives the terminal back as it was, with async-signal-safe calls only; for good
+// (not just for a stop), whatever input is still unread goes too.
+void leaveAsync(bool fromSignal, bool forGood) {
     if (!active) return;
     active = 0;
+    // The shell may have taken the terminal already (a stop seen by it first):
+    // the restore must go through, not stop us in the middle of it.
+    sigset_t ttou;
+    sigset_t before;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &before);
     // A cancel first, in case a signal cut one of our sequences in two.
     if (fromSignal) (void)!write(fdOut, "\x18", 1);
     const char* p = leaveSeq;
@@ -281,51 +291,32 @@ void leaveAsync(bool fromSignal) {
         }
     }
     if (keyMode == KeyMode::console) ioctl(fdIn, KDSKBMODE, savedKbMode);
+    // Keys typed for the game, and replies to our queries, are not for the shell.
+    if (forGood) tcflush(fdIn, TCIFLUSH);
     tcsetattr(fdIn, fromSignal ? TCSANOW : TCSADRAIN, &savedTermios);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-// disarmGuardian
-// Tells the guardian that the console is given back and it may go.
-void disarmGuardian() {
-    if (guardianPipe < 0) return;
-    (void)!write(guardianPipe, "q", 1);
-    close(guardianPipe);
-    guardianPipe = -1;
-}
-
-// startGuardian
+// startConsoleGuardian
 // A small process that gives the console back if we die by a signal nobody can
-// catch (SIGKILL): a console left in raw mode takes no Ctrl+Alt+Fn or typing.
-void startGuardian() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return;
-    }
-    if (pid == 0) {
-        close(fds[1]);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH}) signal(sig, SIG_IGN);
-        bool done = false;
-        for (;;) {
-            char c;
-            ssize_t n = read(fds[0], &c, 1);
-            if (n == 1 && c == 'q') done = true;
-            if (n == 0 || (n < 0 && errno != EINTR)) break;
-        }
-        if (!done) {
-            ioctl(fdIn, KDSKBMODE, savedKbMode);
-            tcsetattr(fdIn, TCSANOW, &savedTermios);
-            (void)!write(fdOut, "\x18", 1);
-            (void)!write(fdOut, leaveSeq, leaveLen);
-        }
-        _exit(0);
-    }
-    close(fds[0]);
-    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
-    guardianPipe = fds[1];
+// catch (SIGKILL), opening it afresh by name should our death hang it up.
+void startConsoleGuardian() {
+    if (ttyname_r(fdIn, consoleName, sizeof consoleName) != 0) consoleName[0] = '\0';
+    term::GuardianSetup setup{fdIn, consoleName, savedKbMode, savedTermios, leaveSeq, leaveLen};
+    guardianPipe = term::startGuardian(setup);
+}
+
+// The notice for a terminal too small for the screen.
+constexpr const char tooSmallNotice[] = "\x1b[0m\x1b[2J\x1b[HNeeds at least 40 x 25";
+
+// noticeIfTooSmallAsync
+// After a stop the terminal may have shrunk under us: say so at once, from the
+// signal handler, as a resize would.
+void noticeIfTooSmallAsync() {
+    winsize ws{};
+    if (ioctl(fdOut, TIOCGWINSZ, &ws) != 0 && ioctl(fdIn, TIOCGWINSZ, &ws) != 0) return;
+    if (ws.ws_col < minCols || ws.ws_row < minRows)
+        (void)!write(fdOut, tooSmallNotice, sizeof tooSmallNotice - 1);
 }
 
 // enterAsync
@@ -336,12 +327,15 @@ void enterAsync() {
     (void)!write(fdOut, enterSeq, enterLen);
     active = 1;
     repaintWanted = 1;
+    // A resize while we were stopped went to the shell, not to us.
+    resizeWanted = 1;
+    noticeIfTooSmallAsync();
 }
 
 void leave() {
     if (phase != Phase::active) return;
-    leaveAsync(false);
-    disarmGuardian();
+    leaveAsync(false, true);
+    term::disarmGuardian(guardianPipe);
     phase = Phase::restored;
 }
 
@@ -414,7 +408,7 @@ void enter() {
     }
     tcsetattr(fdIn, TCSANOW, &rawTermios);
     if (keyMode == KeyMode::console) {
-        startGuardian();
+        startConsoleGuardian();
         ioctl(fdIn, KDSKBMODE, K_RAW);
     }
     writeAll(enterSeq, enterLen);
@@ -430,8 +424,8 @@ void enter() {
 // onFatalSignal
 // Restores the terminal, then dies of the signal as if we had not caught it.
 void onFatalSignal(int sig) {
-    leaveAsync(true);
-    if (guardianPipe >= 0) (void)!write(guardianPipe, "q", 1);
+    leaveAsync(true, true);
+    term::disarmGuardianAsync(guardianPipe);
     signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -441,7 +435,7 @@ void onFatalSignal(int sig) {
 void onStop(int) {
     int savedErrno = errno;
     bool was = active;
-    leaveAsync(true);
+    leaveAsync(true, false);
     signal(SIGTSTP, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
@@ -465,18 +459,31 @@ void onContinue(int) {
     if (active) {
         tcsetattr(fdIn, TCSANOW, &rawTermios);
         repaintWanted = 1;
+        resizeWanted = 1;
+        noticeIfTooSmallAsync();
     }
     errno = savedErrno;
 }
 
 void onResize(int) { resizeWanted = 1; }
 
+// installSignals
+// Every signal whose default would end us restores the terminal first, then ends
+// us as the default would; writes past a file size limit or into a closed pipe
+// fail with an error instead, which the code handles.
 void installSignals() {
     struct sigaction sa {};
-    sigemptyset(&sa.sa_mask);
+    // One restore at a time: a second signal waits until the first has ended us.
+    sigfillset(&sa.sa_mask);
     sa.sa_handler = onFatalSignal;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
+    for (int sig : {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                    SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+                    SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS})
         sigaction(sig, &sa, nullptr);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaction(sig, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+    sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     sa.sa_handler = onStop;
     sigaction(SIGTSTP, &sa, nullptr);
@@ -782,7 +789,9 @@ void delay(unsigned ms) {
 
 void writeStdout(const char* text) {
     flushLine();
-    writeAll(text, std::strlen(text));
+    // Messages quote names from files: none of their bytes may steer the terminal.
+    const std::string shown = cp437Visible(text);
+    writeAll(shown.data(), shown.size());
 }
 
 [[noreturn]] void exitProgram(int code) {

@@ -96,11 +96,15 @@ std::string position(int line, int column) {
 
 // Checks the level as its author wrote it: 20 lines of 40 tiles, each ended by CR LF and
 // nothing after them, one start tile, 1 to 32 makers, and no way out of the map.
-std::vector<Problem> checkLevel(std::string_view bytes) {
+Problems checkLevel(std::string_view bytes) {
     std::vector<Problem> problems;
     auto report = [&](int line, int column, std::string message) {
         problems.push_back({line, column, std::move(message)});
     };
+    // Bad tiles can be as many as the file has bytes: past the number shown they
+    // are only counted, as they come after every one shown.
+    size_t tileReports = 0;
+    size_t tilesUncounted = 0;
 
     std::vector<LevelLine> lines = splitLevelLines(bytes);
     int numLines = static_cast<int>(lines.size());
@@ -117,7 +121,9 @@ std::vector<Problem> checkLevel(std::string_view bytes) {
         int length = static_cast<int>(l.tiles.size());
         for (int x = 0; x < length; ++x) {
             unsigned char c = static_cast<unsigned char>(l.tiles[x]);
-            if (c == 13) {
+            if ((c == 13 || c == 26) && ++tileReports > maxShownProblems) {
+                ++tilesUncounted;
+            } else if (c == 13) {
                 report(y + 1, x + 1, "code 13 (CR) cannot be a tile: the game drops it and the rest of the line moves left");
             } else if (c == 26) {
                 report(y + 1, x + 1, "code 26 (Ctrl-Z) cannot be a tile: the game stops reading the level here");
@@ -204,7 +210,10 @@ std::vector<Problem> checkLevel(std::string_view bytes) {
     std::stable_sort(problems.begin(), problems.end(), [](const Problem& a, const Problem& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
     });
-    return problems;
+    Problems result;
+    for (auto& p : problems) result.add(p.line, p.column, std::move(p.message));
+    result.more += tilesUncounted;
+    return result;
 }
 
 }  // namespace levelTool

@@ -1,5 +1,6 @@
 // What keeps a level file from being a clean, playable level.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,28 @@ struct Problem {
     std::string message;
 };
 
+// Problems a command reports of one file in full; the rest are only counted, so
+// that a file of nothing but bad bytes still gives a report one can read.
+inline constexpr size_t maxShownProblems = 100;
+
+// The problems of one file: the first maxShownProblems, and a count of the rest.
+struct Problems {
+    std::vector<Problem> shown;
+    size_t more = 0;
+
+    bool empty() const { return shown.empty(); }
+    // True when the next problem is to be shown in full; otherwise counts it.
+    bool room() {
+        if (shown.size() < maxShownProblems) return true;
+        ++more;
+        return false;
+    }
+    void add(int line, int column, std::string message) {
+        if (room()) shown.push_back({line, column, std::move(message)});
+    }
+};
+
 // Every problem of one level file, ordered by line and column; empty for a clean level.
-std::vector<Problem> checkLevel(std::string_view bytes);
+Problems checkLevel(std::string_view bytes);
 
 }  // namespace levelTool

@@ -45,7 +45,7 @@ std::string describeCharacter(std::string_view s, size_t pos, size_t n, uint32_t
 }  // namespace
 
 // Each tile becomes its glyph, code 0 the null symbol; lines end in LF.
-std::string levelToText(std::string_view bytes, std::vector<Problem>& problems) {
+std::string levelToText(std::string_view bytes, Problems& problems) {
     std::string text;
     std::vector<LevelLine> lines = splitLevelLines(bytes);
     for (size_t y = 0; y < lines.size(); ++y) {
@@ -53,9 +53,9 @@ std::string levelToText(std::string_view bytes, std::vector<Problem>& problems) 
         for (size_t x = 0; x < tiles.size(); ++x) {
             uint8_t c = static_cast<uint8_t>(tiles[x]);
             if (!isTileCode(c)) {
-                problems.push_back({static_cast<int>(y + 1), static_cast<int>(x + 1),
-                                    c == 13 ? "code 13 (CR) cannot be a tile and has no glyph"
-                                            : "code 26 (Ctrl-Z) cannot be a tile and has no glyph"});
+                problems.add(static_cast<int>(y + 1), static_cast<int>(x + 1),
+                             c == 13 ? "code 13 (CR) cannot be a tile and has no glyph"
+                                     : "code 26 (Ctrl-Z) cannot be a tile and has no glyph");
             } else if (c == 0) {
                 text += zeroGlyph;
             } else {
@@ -68,7 +68,7 @@ std::string levelToText(std::string_view bytes, std::vector<Problem>& problems) 
 }
 
 // Each glyph becomes its tile; lines end in CR LF, the last one too.
-std::string levelFromText(std::string_view text, std::vector<Problem>& problems) {
+std::string levelFromText(std::string_view text, Problems& problems) {
     static constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
     if (text.substr(0, byteOrderMark.size()) == byteOrderMark) text.remove_prefix(byteOrderMark.size());
 
@@ -85,10 +85,12 @@ std::string levelFromText(std::string_view text, std::vector<Problem>& problems)
             uint32_t cp = 0;
             size_t n = decodeUtf8(row, pos, cp);
             if (n == 0) {
-                char message[64];
-                std::snprintf(message, sizeof message, "byte 0x%02X is not UTF-8 text",
-                              static_cast<unsigned>(static_cast<uint8_t>(row[pos])));
-                problems.push_back({line, column, message});
+                if (problems.room()) {
+                    char message[64];
+                    std::snprintf(message, sizeof message, "byte 0x%02X is not UTF-8 text",
+                                  static_cast<unsigned>(static_cast<uint8_t>(row[pos])));
+                    problems.shown.push_back({line, column, message});
+                }
                 ++pos;
                 continue;
             }
@@ -97,13 +99,23 @@ std::string levelFromText(std::string_view text, std::vector<Problem>& problems)
                 pos += n;
                 continue;
             }
+            // Printable ASCII is its own glyph; an ASCII control code is no glyph.
             size_t next = pos;
-            int c = platform::cp437FromUtf8(row, next);
+            int c = -1;
+            if (n > 1) {
+                c = platform::cp437FromUtf8(row, next);
+            } else if (cp >= 0x20 && cp < 0x7F) {
+                c = static_cast<int>(cp);
+                next = pos + 1;
+            }
             if (c < 0 || next != pos + n) {
-                problems.push_back({line, column, describeCharacter(row, pos, n, cp) + " is no tile glyph"});
+                if (problems.room())
+                    problems.shown.push_back(
+                        {line, column, describeCharacter(row, pos, n, cp) + " is no tile glyph"});
             } else if (!isTileCode(static_cast<uint8_t>(c))) {
-                problems.push_back({line, column, describeCharacter(row, pos, n, cp) + " is code " +
-                                                      std::to_string(c) + ", which cannot be a tile"});
+                problems.add(line, column,
+                             describeCharacter(row, pos, n, cp) + " is code " + std::to_string(c) +
+                                 ", which cannot be a tile");
             } else {
                 bytes += static_cast<char>(c);
             }

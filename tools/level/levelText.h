@@ -14,11 +14,11 @@ inline constexpr std::string_view zeroGlyph = "\u2400";  // ␀
 
 // The level's lines in glyphs, each ended by LF. A CR or Ctrl-Z among the tiles has no
 // glyph: each one is a problem, and the text is then not to be used.
-std::string levelToText(std::string_view bytes, std::vector<Problem>& problems);
+std::string levelToText(std::string_view bytes, Problems& problems);
 
 // The level that a text of glyphs stands for, every line ended by CR LF. Takes LF or
 // CR LF line ends and skips a byte order mark. Each character that is no tile is a
 // problem at its line and column (columns count characters).
-std::string levelFromText(std::string_view text, std::vector<Problem>& problems);
+std::string levelFromText(std::string_view text, Problems& problems);
 
 }  // namespace levelTool

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,9 @@ Commands:
                      error: write to a new file, then move it into place)
   --help, -h         show this help
 
-FILE may be - for standard input; -- ends the options.
+FILE may be - for standard input; -- ends the options. Only a regular file
+(or a link to one) is read. Of each file the first 100 problems are given in
+full, then one line counts the rest.
 
 Lines and columns count from 1. In a level file a column counts tiles (one
 byte each); in a text it counts characters. Problems of the whole level (no
@@ -97,6 +100,15 @@ int usageError(const std::string& message) {
 // The whole of a file (or of standard input for "-"); false with a message when it
 // cannot be read.
 bool readWhole(const std::string& name, std::string& bytes) {
+    // Like the game, only a regular file (or a link to one) is read: a pipe with
+    // no writer would block, a device might never end.
+    std::error_code ec;
+    const auto type = std::filesystem::status(name, ec).type();
+    if (name != "-" && !ec && type != std::filesystem::file_type::regular &&
+        type != std::filesystem::file_type::directory) {
+        std::fprintf(stderr, "gloz4-level: cannot read %s: not a regular file\n", name.c_str());
+        return false;
+    }
     FILE* f = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
     if (f == nullptr) {
         std::fprintf(stderr, "gloz4-level: cannot read %s: %s\n", name.c_str(), std::strerror(errno));
@@ -119,9 +131,13 @@ bool readWhole(const std::string& name, std::string& bytes) {
 // The name that messages give a file.
 std::string shownName(const std::string& name) { return name == "-" ? "<stdin>" : name; }
 
-void printProblems(FILE* out, const std::string& name, const std::vector<levelTool::Problem>& problems) {
-    for (const auto& p : problems) {
+void printProblems(FILE* out, const std::string& name, const levelTool::Problems& problems) {
+    for (const auto& p : problems.shown) {
         std::fprintf(out, "%s:%d:%d: %s\n", shownName(name).c_str(), p.line, p.column, p.message.c_str());
+    }
+    if (problems.more > 0) {
+        std::fprintf(out, "%s: %zu more %s not shown\n", shownName(name).c_str(), problems.more,
+                     problems.more == 1 ? "problem" : "problems");
     }
 }
 
@@ -143,7 +159,7 @@ int checkFiles(const std::vector<std::string>& files) {
             result = exitProblems;
             continue;
         }
-        std::vector<levelTool::Problem> problems = levelTool::checkLevel(bytes);
+        levelTool::Problems problems = levelTool::checkLevel(bytes);
         printProblems(stdout, name, problems);
         if (!problems.empty()) result = exitProblems;
     }
@@ -155,7 +171,7 @@ int checkFiles(const std::vector<std::string>& files) {
 int convertFile(const std::string& name, bool toText) {
     std::string bytes;
     if (!readWhole(name, bytes)) return exitProblems;
-    std::vector<levelTool::Problem> problems;
+    levelTool::Problems problems;
     std::string out = toText ? levelTool::levelToText(bytes, problems) : levelTool::levelFromText(bytes, problems);
     if (!problems.empty()) {
         printProblems(stderr, name, problems);
