@@ -34,8 +34,8 @@ struct QuietGame {
 };
 
 // The terminal as the program found it: main screen, cursor shown, keyboard
-// flags pushed inside the alternate screen and popped before leaving it, the
-// line discipline echoing and editing lines again.
+// flags pushed inside the alternate screen and popped before leaving it, pastes
+// no longer marked, the line discipline echoing and editing lines again.
 void expectGivenBack(PtyProcess& game) {
     const std::string& out = game.output();
     const size_t enter = out.find("\x1b[?1049h");
@@ -45,6 +45,13 @@ void expectGivenBack(PtyProcess& game) {
     ASSERT_NE(push, std::string::npos) << "flags pushed";
     ASSERT_NE(pop, std::string::npos) << "flags popped";
     ASSERT_NE(leave, std::string::npos) << "alternate screen left";
+    const size_t pasteOn = out.find("\x1b[?2004h");
+    const size_t pasteOff = out.rfind("\x1b[?2004l");
+    ASSERT_NE(pasteOn, std::string::npos) << "pastes marked";
+    ASSERT_NE(pasteOff, std::string::npos) << "pastes unmarked";
+    EXPECT_LT(enter, pasteOn);
+    EXPECT_LT(pasteOn, pasteOff);
+    EXPECT_LT(pasteOff, leave);
     EXPECT_LT(enter, push);
     EXPECT_LT(push, pop);
     EXPECT_LT(pop, leave);

@@ -248,6 +248,9 @@ void buildSequences() {
     append(enterSeq, enterLen, sizeof enterSeq, "\x1b[?1049h\x1b[?7l\x1b[?25l");
     // The alternate screen keeps its own keyboard flags: push once inside it.
     if (keyMode == KeyMode::protocol) append(enterSeq, enterLen, sizeof enterSeq, pushKeyboardFlags);
+    // Pasted text marked as such, so that the decoder can drop it instead of
+    // taking it for keys.
+    if (keyMode != KeyMode::console) append(enterSeq, enterLen, sizeof enterSeq, "\x1b[?2004h");
     if (keyMode == KeyMode::console) {
         // The console's palette set to the VGA colours, by ANSI number.
         for (int ansi = 0; ansi < 16; ++ansi) {
@@ -260,6 +263,7 @@ void buildSequences() {
     leaveLen = 0;
     if (keyMode == KeyMode::protocol) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[<u");
     if (syncOutput) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[?2026l");
+    if (keyMode != KeyMode::console) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[?2004l");
     append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
     if (keyMode == KeyMode::console) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b]R");
 }

@@ -58,7 +58,7 @@ std::string currentBytes() { return edit::bytesOfGrid(ed.history.grid()); }
 bool modified() { return currentBytes() != ed.savedBytes; }
 
 void recheck() {
-    ed.problems = levelTool::checkLevel(currentBytes());
+    ed.problems = levelTool::checkLevel(currentBytes()).shown;
     if (ed.shownProblem >= ed.problems.size()) ed.shownProblem = 0;
 }
 

@@ -48,7 +48,7 @@ TEST(EditLevel, ReadsAFileAsTheGameDoes) {
 }
 
 TEST(EditLevel, NewLevelIsAClosedBoxThatOnlyLacksStartAndMaker) {
-    const auto problems = levelTool::checkLevel(edit::bytesOfGrid(edit::newGrid()));
+    const auto problems = levelTool::checkLevel(edit::bytesOfGrid(edit::newGrid())).shown;
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_EQ(problems[0].message, "no start tile (code 1); a level has exactly one");
     EXPECT_EQ(problems[1].message, "no maker (code 157); a level has 1 to 32");
