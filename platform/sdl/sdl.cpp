@@ -49,6 +49,7 @@ bool shownCursorOn = true;
 Phase phase = Phase::untouched;
 std::string pendingLine;  // console text after the screen was given back
 const char* title = "Gloz IV";
+sdl::PumpHook pumpHook = nullptr;
 
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
@@ -471,6 +472,7 @@ void waitEvents(int64_t until) {
         const int64_t turn = startUs + ((frame / 8 + 1) * 8 * 1000 + 69) / 70 * 1000;
         if (turn < until) until = turn;
     }
+    if (pumpHook) pumpHook();
     const int64_t now = monotonicUs();
     int timeoutMs = 0;
     if (until == INT64_MAX) timeoutMs = -1;
@@ -491,6 +493,7 @@ void pump() {
 
 namespace sdl {
 void setWindowTitle(const char* t) { title = t; }
+void setPumpHook(PumpHook hook) { pumpHook = hook; }
 }  // namespace sdl
 
 // [SECTION] platform
