@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build play play-palm test test-plain test-asan bench clean fuzz
+.PHONY: all build play play-palm play-sdl play-palm-sdl test test-plain test-asan bench clean fuzz
 
 all: build
 
@@ -17,6 +17,17 @@ play: build
 
 play-palm: build
 	cd levels && ../$(BUILD)/gloz4-palm
+
+# The same in a desktop window (built where SDL2 and the console fonts are found).
+SDL_MISSING = was not built: it needs libsdl2-dev and console-setup-linux
+
+play-sdl: build
+	@test -x $(BUILD)/gloz4-pc-sdl || { echo "gloz4-pc-sdl $(SDL_MISSING)"; exit 1; }
+	cd levels && ../$(BUILD)/gloz4-pc-sdl
+
+play-palm-sdl: build
+	@test -x $(BUILD)/gloz4-palm-sdl || { echo "gloz4-palm-sdl $(SDL_MISSING)"; exit 1; }
+	cd levels && ../$(BUILD)/gloz4-palm-sdl
 
 # Every test, in a plain build and again under the sanitizers.
 test: test-plain test-asan

@@ -26,6 +26,7 @@ struct Step {
 std::vector<Step> steps;
 size_t next = 0;
 Uint32 startMs = 0;
+bool started = false;
 SDL_Joystick* pad = nullptr;
 
 int buttonOf(const std::string& c) {
@@ -40,8 +41,11 @@ int buttonOf(const std::string& c) {
 }
 
 void play() {
-    if (startMs == 0) startMs = SDL_GetTicks() | 1;
-    const long now = static_cast<long>(SDL_GetTicks() - startMs);
+    if (!started) {
+        started = true;
+        startMs = SDL_GetTicks();
+    }
+    const long now = static_cast<long>(SDL_GetTicks()) - static_cast<long>(startMs);
     for (; next < steps.size() && steps[next].ms <= now; ++next) {
         const Step& s = steps[next];
         if (s.control == "attach") {

@@ -170,6 +170,16 @@ std::string freshDir(const std::string& name) {
     return dir;
 }
 
+void dropDir(const std::string& dir, bool failed) {
+    if (dir.empty()) return;
+    if (failed) {
+        std::printf("kept for a look: %s\n", dir.c_str());
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 Game::Game(const XServer* server, const std::string& program, const std::vector<std::string>& args,
            const std::string& dir, const std::vector<std::string>& env)
     : server_(server), dir_(dir) {

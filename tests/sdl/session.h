@@ -57,6 +57,8 @@ void writeLevel(const std::string& path, const std::vector<std::string>& rows);
 
 // A folder of the test's own under the build's temporary space.
 std::string freshDir(const std::string& name);
+// Removes it, unless the test failed: then its trace, output and captures stay.
+void dropDir(const std::string& dir, bool failed);
 
 // One run of a window program in dir, on server's display (or with env as given).
 class Game {

@@ -49,6 +49,11 @@ protected:
         xs::focus(*server, window);
     }
 
+    void TearDown() override {
+        game.reset();
+        xs::dropDir(dir, HasFailure());
+    }
+
     std::unique_ptr<xs::XServer> server;
     std::unique_ptr<xs::Game> game;
     std::string dir;

@@ -46,6 +46,11 @@ protected:
             << "after " << key << ": " << text;
     }
 
+    void TearDown() override {
+        game.reset();
+        xs::dropDir(dir, HasFailure());
+    }
+
     std::unique_ptr<xs::XServer> server;
     std::unique_ptr<xs::Game> game;
     std::string dir;

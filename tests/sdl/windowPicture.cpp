@@ -67,6 +67,11 @@ protected:
         return c;
     }
 
+    void TearDown() override {
+        game.reset();
+        xs::dropDir(dir, HasFailure());
+    }
+
     std::unique_ptr<xs::XServer> server;
     std::unique_ptr<xs::Game> game;
     std::string dir;

@@ -64,6 +64,11 @@ protected:
         return {top, right};
     }
 
+    void TearDown() override {
+        game.reset();
+        xs::dropDir(dir, HasFailure());
+    }
+
     std::unique_ptr<xs::XServer> server;
     std::unique_ptr<xs::Game> game;
     std::string dir;

@@ -30,6 +30,7 @@ TEST_P(WindowStart, SaysWhyAndEndsWithOne) {
     const std::string err = game.err();
     EXPECT_EQ(err.substr(0, c.errStart.size()), c.errStart) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), c.errStart.empty() ? 0 : 1) << err;
+    xs::dropDir(dir, HasFailure());
 }
 
 INSTANTIATE_TEST_SUITE_P(
