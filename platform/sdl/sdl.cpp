@@ -60,7 +60,7 @@ platform::KeyHandler handler = nullptr;
 uint8_t charQueue[64];
 size_t charHead = 0;
 size_t charCount = 0;
-bool closing = false;  // the window was closed while the menu had it
+bool closing = false;  // the window was closed while the menu had it: Esc from now on
 
 // Keys whose make went out and whose break has not.
 bool keyHeld[SDL_NUM_SCANCODES];
@@ -266,7 +266,10 @@ void toggleFullScreen() {
 // deliverByte
 // Every byte for the hooked keyboard handler passes here.
 void deliverByte(uint8_t byte) {
-    if (trace) std::fprintf(trace, "byte %lld %02x\n", static_cast<long long>(monotonicUs()), byte);
+    if (trace) {
+        std::fprintf(trace, "byte %lld %02x\n", static_cast<long long>(monotonicUs()), byte);
+        std::fflush(trace);
+    }
     if (handler) handler(byte);
 }
 
@@ -428,6 +431,7 @@ void textInput(const char* text) {
 // which saves the options and quits.
 void closeRequested() {
     if (handler) platform::exitProgram(0);
+    if (!closing) queueChar(27);
     closing = true;
 }
 
