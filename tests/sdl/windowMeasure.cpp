@@ -18,8 +18,12 @@ namespace {
 
 using xs::Present;
 
-// User and system time of a process, in seconds.
+// Time of a process on a processor, in seconds: from the scheduler's
+// nanoseconds where the kernel keeps them, else from user and system ticks.
 double cpuSeconds(pid_t pid) {
+    std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
+    unsigned long long ns = 0;
+    if (sched >> ns) return static_cast<double>(ns) / 1e9;
     std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
     std::string s((std::istreambuf_iterator<char>(f)), {});
     const size_t close = s.rfind(')');
@@ -68,7 +72,7 @@ TEST_F(WindowMeasure, IdleProcessorUseAtNormalSpeed) {
     const double used = cpuSeconds(game->pid()) - before;
     const double seconds = static_cast<double>(xs::monotonicUs() - t0) / 1e6;
     const double percent = 100.0 * used / seconds;
-    std::printf("idle in play, Normal speed: %.2f %% of a core (%.2f s of processor over %.1f s)\n", percent, used,
+    std::printf("idle in play, Normal speed: %.2f %% of a core (%.3f s of processor over %.1f s)\n", percent, used,
                 seconds);
     RecordProperty("idle_cpu_percent", std::to_string(percent));
     ASSERT_GE(before, 0.0);
