@@ -6,7 +6,7 @@ CLANG_CXX ?= clang++
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build play play-palm play-levels test test-plain test-asan test-clang format format-check bench clean fuzz install package web test-web bench-web
+.PHONY: all build play play-palm play-levels play-sdl play-palm-sdl test test-plain test-asan test-clang format format-check bench clean fuzz install package web test-web bench-web
 
 all: build
 
@@ -27,6 +27,17 @@ play: play-levels
 
 play-palm: play-levels
 	cd $(PLAY_DIR) && ../gloz4-palm
+
+# The same in a desktop window (built where SDL2 and the console fonts are found).
+SDL_MISSING = was not built: it needs libsdl2-dev and console-setup-linux
+
+play-sdl: play-levels
+	@test -x $(BUILD)/gloz4-pc-sdl || { echo "gloz4-pc-sdl $(SDL_MISSING)"; exit 1; }
+	cd $(PLAY_DIR) && ../gloz4-pc-sdl
+
+play-palm-sdl: play-levels
+	@test -x $(BUILD)/gloz4-palm-sdl || { echo "gloz4-palm-sdl $(SDL_MISSING)"; exit 1; }
+	cd $(PLAY_DIR) && ../gloz4-palm-sdl
 
 # Programs to $(PREFIX)/bin, levels to $(PREFIX)/share/gloz4/levels, and so on,
 # all below $(DESTDIR) when it is given.

@@ -1,0 +1,636 @@
+// The SDL machine: the game in a desktop window.
+//
+// Supports: the text screen drawn as VGA text mode (platform/vga) at the 4:3
+// shape of a PC monitor, sharp pixels, centred on black; presents only when the
+// picture changed, at the points where the terminal machine flushes; true
+// key-down and key-up events by physical key as PC set-1 makes and breaks, SDL's
+// repeats as the typematic's repeat makes; the menu's characters from SDL's text
+// input; every held key released when the window loses focus; game controllers,
+// plugged in at any time, as cursor keys, Space, Enter and Esc; F11 and Alt+Enter
+// for full screen; a tick clock that sleeps in SDL's event wait.
+//
+// [SECTION] state          what the machine holds
+// [SECTION] window         opening, drawing and closing the window
+// [SECTION] keys           key and controller events to bytes and characters
+// [SECTION] input          clock, waiting, events
+// [SECTION] platform       the functions of platform.h
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <time.h>
+#include <unistd.h>
+
+#include <SDL.h>
+
+#include "platform/cp437.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdlKeys.h"
+#include "platform/sdl/sdlWindow.h"
+#include "platform/textScreen.h"
+#include "platform/vga/vgaPicture.h"
+
+namespace {
+
+// [SECTION] state
+
+enum class Phase { untouched, active, restored };
+
+platform::TextScreen wanted;
+platform::TextScreen shown;  // what the last present showed
+bool shownValid = false;
+bool dirty = true;
+bool repaint = false;  // the window wants the picture again (exposed, resized)
+bool shownCursorOn = true;
+Phase phase = Phase::untouched;
+std::string pendingLine;  // console text after the screen was given back
+const char* title = "Gloz IV";
+sdl::PumpHook pumpHook = nullptr;
+
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* texture = nullptr;
+uint8_t pixels[vga::pictureWidth * vga::pictureHeight * 4];
+
+platform::KeyHandler handler = nullptr;
+uint8_t charQueue[64];
+size_t charHead = 0;
+size_t charCount = 0;
+bool closing = false;  // the window was closed while the menu had it: Esc from now on
+
+// Keys whose make went out and whose break has not.
+bool keyHeld[SDL_NUM_SCANCODES];
+
+// Controllers: what each holds of the keys they stand for; a key is down while
+// any controller holds it by any of its controls.
+enum PadKey { padUp, padDown, padLeft, padRight, padSpace, padEnter, padEsc, padKeys };
+constexpr uint8_t padScan[padKeys] = {0x48, 0x50, 0x4B, 0x4D, 0x39, 0x1C, 0x01};
+constexpr bool padGrey[padKeys] = {true, true, true, true, false, false, false};
+constexpr uint8_t padChar[padKeys] = {0, 0, 0, 0, ' ', 13, 27};
+constexpr uint8_t fromButton = 1;
+constexpr uint8_t fromStick = 2;
+// The stick counts as pushed past half way, and as let go below a quarter.
+constexpr int stickPress = 16384;
+constexpr int stickRelease = 8192;
+struct Pad {
+    SDL_GameController* controller = nullptr;
+    SDL_JoystickID id = -1;
+    uint8_t hold[padKeys] = {};
+};
+constexpr int maxPads = 8;
+Pad pads[maxPads];
+bool padIsDown[padKeys];
+
+FILE* trace = nullptr;  // GLOZ_SDL_TRACE: each delivered byte and each present
+
+int64_t monotonicUs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+const int64_t startUs = monotonicUs();
+
+// [SECTION] window
+
+void writeAll(const char* data, size_t n) {
+    while (n > 0) {
+        ssize_t k = write(1, data, n);
+        if (k > 0) {
+            data += k;
+            n -= static_cast<size_t>(k);
+        } else if (!(k < 0 && errno == EINTR)) {
+            return;
+        }
+    }
+}
+
+// flushLine
+// Console text written after the window closed, as one ordinary line.
+void flushLine() {
+    if (pendingLine.empty()) return;
+    pendingLine += '\n';
+    writeAll(pendingLine.data(), pendingLine.size());
+    pendingLine.clear();
+}
+
+// pictureRect
+// The 4:3 place of the picture in a window of w x h: the largest whole multiple
+// of 640 x 480 that fits, or where none fits the largest 4:3 shape, centred.
+SDL_Rect pictureRect(int w, int h) {
+    int pw = 0;
+    int ph = 0;
+    const int k = std::min(w / 640, h / 480);
+    if (k >= 1) {
+        pw = 640 * k;
+        ph = 480 * k;
+    } else if (w * 3 <= h * 4) {
+        pw = w;
+        ph = w * 3 / 4;
+    } else {
+        ph = h;
+        pw = h * 4 / 3;
+    }
+    return SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
+}
+
+bool cursorShown() { return wanted.cursorShape() != platform::cursorHidden; }
+
+bool sameScreen(const platform::TextScreen& a, const platform::TextScreen& b) {
+    if (a.mode() != b.mode() || a.cursorShape() != b.cursorShape() || a.cursorX() != b.cursorX() ||
+        a.cursorY() != b.cursorY())
+        return false;
+    for (int y = 0; y < platform::TextScreen::rows; ++y)
+        for (int x = 0; x < a.cols(); ++x)
+            if (!(a.at(x, y) == b.at(x, y))) return false;
+    return true;
+}
+
+// flush
+// Shows the wanted screen, if it differs from the one shown.
+void flush() {
+    if (phase != Phase::active) return;
+    const vga::Blink blink = vga::blinkAt((monotonicUs() - startUs) / 1000);
+    bool changed = dirty && (!shownValid || !sameScreen(wanted, shown));
+    dirty = false;
+    if (cursorShown() && blink.cursorOn != shownCursorOn) changed = true;
+    if (!changed && !repaint) return;
+    if (changed) {
+        vga::drawScreen(wanted, blink, pixels);
+        SDL_UpdateTexture(texture, nullptr, pixels, vga::pictureWidth * 4);
+        shown = wanted;
+        shownValid = true;
+        shownCursorOn = blink.cursorOn;
+    }
+    repaint = false;
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    const SDL_Rect dest = pictureRect(w, h);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, &dest);
+    SDL_RenderPresent(renderer);
+    if (trace) {
+        std::fprintf(trace, "present %lld\n%s.\n", static_cast<long long>(monotonicUs()), shown.dumpText().c_str());
+        std::fflush(trace);
+    }
+}
+
+[[noreturn]] void fail(const char* what, const char* why) {
+    std::fprintf(stderr, "%s: %s%s%s\n", program_invocation_short_name, what, why ? ": " : "", why ? why : "");
+    std::exit(1);
+}
+
+void leave() {
+    if (phase != Phase::active) return;
+    for (Pad& p : pads)
+        if (p.controller) SDL_GameControllerClose(p.controller);
+    for (Pad& p : pads) p = Pad{};
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    texture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+    SDL_Quit();
+    if (trace) std::fclose(trace);
+    trace = nullptr;
+    phase = Phase::restored;
+}
+
+void leaveAtExit() {
+    leave();
+    flushLine();
+}
+
+// enter
+// Checks that there is a display, then opens the window.
+void enter() {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        fail("needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set)", nullptr);
+    // Ctrl-C in the starting terminal ends us as it ends any program; SDL would
+    // make it a close instead.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // A desktop's window or none: without one SDL would try the console's
+    // graphics, a place no desktop program should draw on.
+    if (!std::getenv("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") ? "wayland,x11" : "x11");
+    // Controllers count even while the window is in the background, so that a
+    // press is never lost to focus.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) fail("cannot open a window", SDL_GetError());
+    // Controllers are a bonus: without their subsystem the keyboard still plays.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    int scale = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = std::max(1, std::min(usable.w / 640, usable.h / 480));
+    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale,
+                              SDL_WINDOW_RESIZABLE);
+    if (!window) fail("cannot open a window", SDL_GetError());
+    SDL_SetWindowMinimumSize(window, 320, 240);
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) fail("cannot draw in the window", SDL_GetError());
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, vga::pictureWidth,
+                                vga::pictureHeight);
+    if (!texture) fail("cannot draw in the window", SDL_GetError());
+    SDL_StartTextInput();
+    if (const char* path = std::getenv("GLOZ_SDL_TRACE")) trace = std::fopen(path, "w");
+    static bool once = false;
+    if (!once) {
+        once = true;
+        std::atexit(leaveAtExit);
+    }
+    std::memset(keyHeld, 0, sizeof keyHeld);
+    std::memset(padIsDown, 0, sizeof padIsDown);
+    shownValid = false;
+    phase = Phase::active;
+    dirty = true;
+    repaint = true;
+}
+
+void toggleFullScreen() {
+    const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    repaint = true;
+}
+
+// [SECTION] keys
+
+// deliverByte
+// Every byte for the hooked keyboard handler passes here.
+void deliverByte(uint8_t byte) {
+    if (trace) {
+        std::fprintf(trace, "byte %lld %02x\n", static_cast<long long>(monotonicUs()), byte);
+        std::fflush(trace);
+    }
+    if (handler) handler(byte);
+}
+
+// queueChar
+// Every character for the menu's key read passes here.
+void queueChar(uint8_t c) {
+    if (charCount == sizeof charQueue) return;
+    charQueue[(charHead + charCount) % sizeof charQueue] = c;
+    ++charCount;
+}
+
+void sendKey(SDL_Scancode key, bool make) {
+    const sdl::KeyBytes k = sdl::pcKeyBytes(key, make);
+    if (!handler) return;
+    for (int i = 0; i < k.count; ++i) deliverByte(k.bytes[i]);
+}
+
+void releaseKey(SDL_Scancode key) {
+    if (!keyHeld[key]) return;
+    keyHeld[key] = false;
+    sendKey(key, false);
+}
+
+void sendPadKey(int k, bool make) {
+    if (!handler) {
+        if (!make) return;
+        if (padChar[k] != 0) {
+            queueChar(padChar[k]);
+        } else {
+            queueChar(0);
+            queueChar(padScan[k]);
+        }
+        return;
+    }
+    if (padGrey[k]) deliverByte(0xE0);
+    deliverByte(make ? padScan[k] : static_cast<uint8_t>(padScan[k] | 0x80));
+}
+
+// updatePadKey
+// A key of the controllers goes down with the first control that holds it and
+// up with the last that lets it go.
+void updatePadKey(int k) {
+    bool down = false;
+    for (const Pad& p : pads) down = down || p.hold[k] != 0;
+    if (down == padIsDown[k]) return;
+    padIsDown[k] = down;
+    sendPadKey(k, down);
+}
+
+void setPadHold(Pad& pad, int k, uint8_t from, bool on) {
+    pad.hold[k] = static_cast<uint8_t>(on ? pad.hold[k] | from : pad.hold[k] & ~from);
+    updatePadKey(k);
+}
+
+Pad* padOf(SDL_JoystickID id) {
+    for (Pad& p : pads)
+        if (p.controller && p.id == id) return &p;
+    return nullptr;
+}
+
+void releaseEverything() {
+    for (int k = 0; k < SDL_NUM_SCANCODES; ++k) releaseKey(static_cast<SDL_Scancode>(k));
+    for (Pad& p : pads) std::memset(p.hold, 0, sizeof p.hold);
+    for (int k = 0; k < padKeys; ++k) updatePadKey(k);
+}
+
+void addPad(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    if (padOf(id)) return;
+    for (Pad& p : pads) {
+        if (p.controller) continue;
+        p.controller = SDL_GameControllerOpen(deviceIndex);
+        if (!p.controller) return;
+        p.id = id;
+        std::memset(p.hold, 0, sizeof p.hold);
+        return;
+    }
+}
+
+void removePad(SDL_JoystickID id) {
+    Pad* p = padOf(id);
+    if (!p) return;
+    SDL_GameControllerClose(p->controller);
+    *p = Pad{};
+    for (int k = 0; k < padKeys; ++k) updatePadKey(k);
+}
+
+void padButton(const SDL_ControllerButtonEvent& e) {
+    Pad* p = padOf(e.which);
+    if (!p) return;
+    int k = -1;
+    switch (e.button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: k = padUp; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: k = padDown; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: k = padLeft; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: k = padRight; break;
+    case SDL_CONTROLLER_BUTTON_A: k = padSpace; break;
+    case SDL_CONTROLLER_BUTTON_START: k = padEnter; break;
+    case SDL_CONTROLLER_BUTTON_BACK: k = padEsc; break;
+    default: return;
+    }
+    setPadHold(*p, k, fromButton, e.state == SDL_PRESSED);
+}
+
+void padAxis(const SDL_ControllerAxisEvent& e) {
+    Pad* p = padOf(e.which);
+    if (!p) return;
+    int low = -1;
+    int high = -1;
+    if (e.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+        low = padLeft;
+        high = padRight;
+    } else if (e.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+        low = padUp;
+        high = padDown;
+    } else {
+        return;
+    }
+    for (int k : {low, high}) {
+        const int v = k == low ? -e.value : e.value;
+        const bool held = p->hold[k] & fromStick;
+        if (!held && v >= stickPress) setPadHold(*p, k, fromStick, true);
+        if (held && v < stickRelease) setPadHold(*p, k, fromStick, false);
+    }
+}
+
+void keyDown(const SDL_KeyboardEvent& e) {
+    const SDL_Scancode key = e.keysym.scancode;
+    const bool enterKey = key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER;
+    if (key == SDL_SCANCODE_F11 || (enterKey && (e.keysym.mod & KMOD_ALT))) {
+        if (!e.repeat) toggleFullScreen();
+        return;
+    }
+    if (key < 0 || key >= SDL_NUM_SCANCODES || sdl::pcScanCode(key) == 0) return;
+    keyHeld[key] = true;
+    if (handler) {
+        sendKey(key, true);
+        return;
+    }
+    const sdl::MenuChars m = sdl::menuChars(key, e.keysym.sym, e.keysym.mod);
+    for (int i = 0; i < m.count; ++i) queueChar(m.chars[i]);
+}
+
+void textInput(const char* text) {
+    if (handler) return;
+    const std::string_view s(text);
+    size_t pos = 0;
+    while (pos < s.size()) {
+        const size_t before = pos;
+        const int c = platform::cp437FromUtf8(s, pos);
+        if (c >= 0) queueChar(static_cast<uint8_t>(c));
+        if (pos == before) ++pos;
+    }
+}
+
+// closeRequested
+// The window's close button: in play the game ends at once; the menu gets Esc,
+// which saves the options and quits.
+void closeRequested() {
+    if (handler) platform::exitProgram(0);
+    if (!closing) queueChar(27);
+    closing = true;
+}
+
+// [SECTION] input
+
+// Ticks of 65536 / 1193182 s each since the program started.
+int64_t ticksAt(int64_t us) { return (us - startUs) * 1193182 / 65'536'000'000; }
+int64_t usOfTick(int64_t tick) { return startUs + (tick * 65'536'000'000 + 1193181) / 1193182; }
+
+void handleEvent(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT: closeRequested(); break;
+    case SDL_KEYDOWN: keyDown(e.key); break;
+    case SDL_KEYUP:
+        if (e.key.keysym.scancode >= 0 && e.key.keysym.scancode < SDL_NUM_SCANCODES) releaseKey(e.key.keysym.scancode);
+        break;
+    case SDL_TEXTINPUT: textInput(e.text.text); break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST: releaseEverything(); break;
+        case SDL_WINDOWEVENT_CLOSE: closeRequested(); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN: repaint = true; break;
+        default: break;
+        }
+        break;
+    case SDL_CONTROLLERDEVICEADDED: addPad(e.cdevice.which); break;
+    case SDL_CONTROLLERDEVICEREMOVED: removePad(e.cdevice.which); break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: padButton(e.cbutton); break;
+    case SDL_CONTROLLERAXISMOTION: padAxis(e.caxis); break;
+    default: break;
+    }
+}
+
+// waitEvents
+// Sleeps in SDL's event wait until an event comes or until (INT64_MAX: no
+// limit), then handles every event waiting.
+void waitEvents(int64_t until) {
+    // While the cursor blinks, its next turn is a deadline too.
+    if (cursorShown()) {
+        const int64_t ms = (monotonicUs() - startUs) / 1000;
+        const int64_t frame = ms * 70 / 1000;
+        const int64_t turn = startUs + ((frame / 8 + 1) * 8 * 1000 + 69) / 70 * 1000;
+        if (turn < until) until = turn;
+    }
+    if (pumpHook) pumpHook();
+    const int64_t now = monotonicUs();
+    int timeoutMs = 0;
+    if (until == INT64_MAX) timeoutMs = -1;
+    else if (until > now) timeoutMs = static_cast<int>(std::min<int64_t>((until - now + 999) / 1000, INT_MAX));
+    SDL_Event e;
+    bool got = timeoutMs == 0 ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
+    while (got) {
+        handleEvent(e);
+        got = SDL_PollEvent(&e);
+    }
+}
+
+void pump() {
+    if (phase == Phase::active) waitEvents(0);
+}
+
+}  // namespace
+
+namespace sdl {
+void setWindowTitle(const char* t) { title = t; }
+void setPumpHook(PumpHook hook) { pumpHook = hook; }
+}  // namespace sdl
+
+// [SECTION] platform
+
+namespace platform {
+
+void textmode(int mode) {
+    if (phase == Phase::restored) flushLine();
+    wanted.setMode(mode);
+    dirty = true;
+    const bool columns40 = mode == textModeC40 || mode == 0;
+    if (columns40 && phase != Phase::active) enter();
+    else if (!columns40) leave();
+}
+
+void setCursorType(int shape) {
+    wanted.setCursorShape(shape);
+    dirty = true;
+}
+
+void textattr(uint8_t attr) { wanted.setAttr(attr); }
+
+void gotoxy(int x, int y) {
+    if (phase == Phase::restored) flushLine();
+    wanted.gotoxy(x, y);
+    dirty = true;
+}
+
+void putch(uint8_t c) {
+    if (phase == Phase::restored) {
+        if (c == 10) {
+            pendingLine += '\n';
+            writeAll(pendingLine.data(), pendingLine.size());
+            pendingLine.clear();
+        } else if (c != 7 && c != 8 && c != 13) {
+            pendingLine += cp437ToUtf8(c);
+        }
+    }
+    wanted.putch(c);  // a window has no bell
+    dirty = true;
+}
+
+void cputs(const char* s) {
+    while (*s) putch(static_cast<uint8_t>(*s++));
+}
+
+void clrscr() {
+    if (phase == Phase::restored) flushLine();
+    wanted.clear();
+    dirty = true;
+}
+
+void clreol() {
+    wanted.clearToEol();
+    dirty = true;
+}
+
+int screenColumns() { return wanted.cols(); }
+int wherex() { return wanted.cursorX() + 1; }
+int wherey() { return wanted.cursorY() + 1; }
+
+KeyHandler getKeyHandler() { return handler; }
+
+void setKeyHandler(KeyHandler h) { handler = h; }
+
+int getch() {
+    for (;;) {
+        flush();
+        if (charCount > 0) {
+            uint8_t c = charQueue[charHead];
+            charHead = (charHead + 1) % sizeof charQueue;
+            --charCount;
+            return c;
+        }
+        if (closing) return 27;
+        if (phase != Phase::active) {
+            // No window of ours: a plain blocking read, end of input as Esc.
+            unsigned char c = 27;
+            ssize_t n;
+            do n = read(0, &c, 1);
+            while (n < 0 && errno == EINTR);
+            return n == 1 ? c : 27;
+        }
+        // A time limit, so that a controller plugged in meanwhile is found.
+        waitEvents(monotonicUs() + 250'000);
+    }
+}
+
+int32_t clockTicks() {
+    flush();
+    pump();
+    return static_cast<int32_t>(ticksAt(monotonicUs()));
+}
+
+void idle() {
+    flush();
+    if (phase != Phase::active) {
+        timespec ts{0, 10'000'000};
+        nanosleep(&ts, nullptr);
+        return;
+    }
+    waitEvents(usOfTick(ticksAt(monotonicUs()) + 1));
+}
+
+void delay(unsigned ms) {
+    flush();
+    const int64_t until = monotonicUs() + static_cast<int64_t>(ms) * 1000;
+    while (monotonicUs() < until) {
+        if (phase == Phase::active) {
+            waitEvents(until);
+            flush();
+        } else {
+            int64_t d = until - monotonicUs();
+            if (d <= 0) break;
+            timespec ts{static_cast<time_t>(d / 1'000'000), static_cast<long>(d % 1'000'000 * 1000)};
+            nanosleep(&ts, nullptr);
+        }
+    }
+}
+
+void writeStdout(const char* text) {
+    flushLine();
+    writeAll(text, std::strlen(text));
+}
+
+[[noreturn]] void exitProgram(int code) {
+    leave();
+    flushLine();
+    std::exit(code);
+}
+
+}  // namespace platform

@@ -1,0 +1,14 @@
+// What a program on the SDL machine may set before the game starts.
+#pragma once
+
+namespace sdl {
+
+// The window's title; "Gloz IV" unless set.
+void setWindowTitle(const char* title);
+
+// Called on the game's thread each time the machine looks for events, once the
+// window is open; tests drive SDL's virtual controllers from it.
+using PumpHook = void (*)();
+void setPumpHook(PumpHook hook);
+
+}  // namespace sdl

@@ -1,0 +1,188 @@
+// The window in play, in test mode on a small level: real X key events through
+// xdotool, and a virtual game controller.
+#include <gtest/gtest.h>
+
+#include "tests/sdl/levels.h"
+#include "tests/sdl/session.h"
+
+namespace {
+
+using xs::Present;
+
+constexpr int floorRow = 18;
+
+// Gloz's place on a present's screen.
+std::pair<int, int> gloz(const Present& p) { return xs::find(p, "☻"); }
+
+class WindowPlay : public testing::Test {
+protected:
+    void SetUp() override {
+        XS_NEED_TOOLS();
+        server = std::make_unique<xs::XServer>();
+        ASSERT_TRUE(server->ok()) << "Xvfb did not start";
+        dir = xs::freshDir(testing::UnitTest::GetInstance()->current_test_info()->name());
+        xs::writeLevel(dir + "/room.glz", xs::room);
+    }
+
+    // Starts a program in test mode on the room and waits for Gloz on the screen.
+    void start(const std::string& program = GLOZ_PC_SDL, const std::vector<std::string>& env = {}) {
+        game = std::make_unique<xs::Game>(server.get(), program, std::vector<std::string>{"room.glz"}, dir, env);
+        window = game->window();
+        ASSERT_NE(window, 0u) << game->err();
+        ASSERT_TRUE(game->waitPresent([](const Present& p) { return gloz(p) == std::make_pair(1, floorRow); }));
+        xs::focus(*server, window);
+    }
+
+    // Gloz's place once the screen has stood still for a second.
+    std::pair<int, int> settled() {
+        std::pair<int, int> at{-1, -1};
+        size_t count = 0;
+        int64_t since = xs::monotonicUs();
+        xs::waitFor([&] {
+            const xs::Trace t = game->trace();
+            if (t.presents.size() != count) {
+                count = t.presents.size();
+                since = xs::monotonicUs();
+                if (!t.presents.empty()) at = gloz(t.presents.back());
+                return false;
+            }
+            return xs::monotonicUs() - since > 1'000'000;
+        });
+        return at;
+    }
+
+    // The highest row Gloz reached and the furthest column, over every present.
+    std::pair<int, int> highestAndFurthest() {
+        int top = 99;
+        int right = -1;
+        for (const Present& p : game->trace().presents) {
+            const auto [x, y] = gloz(p);
+            if (x < 0) continue;
+            top = std::min(top, y);
+            right = std::max(right, x);
+        }
+        return {top, right};
+    }
+
+    void TearDown() override {
+        game.reset();
+        xs::dropDir(dir, HasFailure());
+    }
+
+    std::unique_ptr<xs::XServer> server;
+    std::unique_ptr<xs::Game> game;
+    std::string dir;
+    ::Window window = 0;
+};
+
+TEST_F(WindowPlay, RightPressedAndReleasedAfterATenthMovesOneCell) {
+    start();
+    server->xdotool("keydown Right");
+    xs::sleepMs(100);
+    server->xdotool("keyup Right");
+    EXPECT_EQ(settled(), std::make_pair(2, floorRow));
+    EXPECT_EQ(highestAndFurthest().second, 2);
+}
+
+TEST_F(WindowPlay, RightHeldForASecondWalksToTheWall) {
+    start();
+    server->xdotool("keydown Right");
+    xs::sleepMs(1000);
+    server->xdotool("keyup Right");
+    EXPECT_EQ(settled(), std::make_pair(8, floorRow));
+}
+
+TEST_F(WindowPlay, SpaceHeldThenRightJumpsOnce) {
+    start();
+    server->xdotool("keydown space");
+    xs::sleepMs(150);
+    server->xdotool("keydown Right");
+    xs::sleepMs(150);
+    server->xdotool("keyup Right");
+    xs::sleepMs(1000);
+    server->xdotool("keyup space");
+    // One jump: six columns on, three rows up at its top, back on the floor.
+    EXPECT_EQ(settled(), std::make_pair(7, floorRow));
+    EXPECT_EQ(highestAndFurthest(), std::make_pair(floorRow - 3, 7));
+}
+
+TEST_F(WindowPlay, EscEndsWithExitCodeZero) {
+    start();
+    // The frame reads Esc as held, so a tap shorter than a frame may go unseen.
+    server->xdotool("keydown Escape");
+    xs::sleepMs(200);
+    server->xdotool("keyup Escape");
+    EXPECT_EQ(game->waitExit(), 0);
+    EXPECT_EQ(game->out(), "");
+}
+
+TEST_F(WindowPlay, ClosingTheWindowEndsAtOnceWithExitCodeZero) {
+    start();
+    xs::closeWindow(*server, window);
+    EXPECT_EQ(game->waitExit(), 0);
+}
+
+TEST_F(WindowPlay, FocusLostWhileRightIsHeldStopsGloz) {
+    start();
+    server->xdotool("keydown Right");
+    ASSERT_TRUE(game->waitPresent([](const Present& p) { return gloz(p).first >= 2; }));
+    xs::dropFocus(*server);
+    // The break of the grey Right key comes from the focus loss, with Right still down.
+    ASSERT_TRUE(xs::waitFor([&] {
+        for (auto [us, b] : game->trace().bytes)
+            if (b == 0xCD) return true;
+        return false;
+    }));
+    const auto stopped = settled();
+    server->xdotool("keyup Right");
+    EXPECT_EQ(stopped.second, floorRow);
+    EXPECT_LT(stopped.first, 8) << "he walked on to the wall";
+    EXPECT_EQ(settled(), stopped);
+}
+
+TEST_F(WindowPlay, ControllerPluggedInDuringPlayDpadRightMovesOneCell) {
+    start(GLOZ_PAD_DRIVER, {"GLOZ_PAD_SCRIPT=300 attach;1500 right 1;1600 right 0"});
+    EXPECT_TRUE(game->waitPresent([](const Present& p) { return gloz(p).first == 2; }));
+    EXPECT_EQ(settled(), std::make_pair(2, floorRow));
+    EXPECT_EQ(highestAndFurthest().second, 2);
+}
+
+TEST_F(WindowPlay, ControllerSouthButtonWithDpadRightJumps) {
+    start(GLOZ_PAD_DRIVER, {"GLOZ_PAD_SCRIPT=300 attach;1500 a 1;1650 right 1;1800 right 0;2800 a 0"});
+    EXPECT_TRUE(game->waitPresent([](const Present& p) { return gloz(p).first == 7; }));
+    EXPECT_EQ(settled(), std::make_pair(7, floorRow));
+    EXPECT_EQ(highestAndFurthest(), std::make_pair(floorRow - 3, 7));
+}
+
+TEST_F(WindowPlay, ControllerStickRightMovesOneCell) {
+    start(GLOZ_PAD_DRIVER, {"GLOZ_PAD_SCRIPT=300 attach;1500 lx 30000;1600 lx 0"});
+    EXPECT_TRUE(game->waitPresent([](const Present& p) { return gloz(p).first == 2; }));
+    EXPECT_EQ(settled(), std::make_pair(2, floorRow));
+}
+
+TEST_F(WindowPlay, ControllerBackEndsWithExitCodeZero) {
+    start(GLOZ_PAD_DRIVER, {"GLOZ_PAD_SCRIPT=300 attach;1500 back 1;1600 back 0"});
+    EXPECT_EQ(game->waitExit(), 0);
+}
+
+TEST_F(WindowPlay, PalmtopWindowHasItsTitleAndEndsOnEsc) {
+    game = std::make_unique<xs::Game>(server.get(), GLOZ_PALM_SDL, std::vector<std::string>{"room.glz"}, dir);
+    window = game->window();
+    ASSERT_NE(window, 0u) << game->err();
+    std::string cmd = "DISPLAY=" + server->display() + " xdotool getwindowname " + std::to_string(window);
+    std::FILE* p = popen(cmd.c_str(), "r");
+    char name[64] = {};
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(std::fgets(name, sizeof name, p), nullptr);
+    pclose(p);
+    EXPECT_STREQ(name, "Gloz IV palmtop\n");
+    // Its map window shows rows 0 to 13: the panel's row 15 shows the score.
+    EXPECT_TRUE(game->waitPresent([](const Present& q) { return q.rows[15].find("Score:") != std::string::npos; }));
+    xs::focus(*server, window);
+    server->xdotool("keydown Escape");
+    xs::sleepMs(200);
+    server->xdotool("keyup Escape");
+    EXPECT_EQ(game->waitExit(), 0);
+}
+
+}  // namespace
