@@ -28,6 +28,7 @@
 #include <SDL.h>
 
 #include "platform/cp437.h"
+#include "platform/keyRecord.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdlKeys.h"
 #include "platform/sdl/sdlWindow.h"
@@ -278,6 +279,7 @@ void deliverByte(uint8_t byte) {
 void queueChar(uint8_t c) {
     if (charCount == sizeof charQueue) return;
     charQueue[(charHead + charCount) % sizeof charQueue] = c;
+    keyRecord::menuChar(c);
     ++charCount;
 }
 
@@ -563,9 +565,9 @@ int screenColumns() { return wanted.cols(); }
 int wherex() { return wanted.cursorX() + 1; }
 int wherey() { return wanted.cursorY() + 1; }
 
-KeyHandler getKeyHandler() { return handler; }
+KeyHandler getKeyHandler() { return keyRecord::target(handler); }
 
-void setKeyHandler(KeyHandler h) { handler = h; }
+void setKeyHandler(KeyHandler h) { handler = keyRecord::route(h); }
 
 int getch() {
     for (;;) {
@@ -593,7 +595,9 @@ int getch() {
 int32_t clockTicks() {
     flush();
     pump();
-    return static_cast<int32_t>(ticksAt(monotonicUs()));
+    const auto t = static_cast<int32_t>(ticksAt(monotonicUs()));
+    keyRecord::clockRead(t);
+    return t;
 }
 
 void idle() {
@@ -607,6 +611,7 @@ void idle() {
 }
 
 void delay(unsigned ms) {
+    keyRecord::delayed(ms);
     flush();
     const int64_t until = monotonicUs() + static_cast<int64_t>(ms) * 1000;
     while (monotonicUs() < until) {

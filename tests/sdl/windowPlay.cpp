@@ -2,6 +2,10 @@
 // xdotool, and a virtual game controller.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
 #include "tests/sdl/levels.h"
 #include "tests/sdl/session.h"
 
@@ -163,6 +167,58 @@ TEST_F(WindowPlay, ControllerStickRightMovesOneCell) {
 TEST_F(WindowPlay, ControllerBackEndsWithExitCodeZero) {
     start(GLOZ_PAD_DRIVER, {"GLOZ_PAD_SCRIPT=300 attach;1500 back 1;1600 back 0"});
     EXPECT_EQ(game->waitExit(), 0);
+}
+
+// GLOZ_RECORD in the window: the demo runner plays the recording to the screen
+// the window last presented before Esc.
+TEST_F(WindowPlay, RecordedKeysPlayBackInTheDemoRunnerToTheSameScreen) {
+    start(GLOZ_PC_SDL, {"GLOZ_RECORD=" + dir + "/run.keys"});
+    server->xdotool("keydown Right");
+    xs::sleepMs(100);
+    server->xdotool("keyup Right");
+    xs::sleepMs(300);
+    server->xdotool("keydown space");
+    xs::sleepMs(150);
+    server->xdotool("keydown Right");
+    xs::sleepMs(150);
+    server->xdotool("keyup Right");
+    xs::sleepMs(1000);
+    server->xdotool("keyup space");
+    server->xdotool("keydown Right");
+    xs::sleepMs(600);
+    server->xdotool("keyup Right");
+    ASSERT_NE(settled().first, 1) << "he moved";
+    const std::vector<std::string> shown = game->trace().presents.back().rows;
+    server->xdotool("keydown Escape");
+    xs::sleepMs(200);
+    server->xdotool("keyup Escape");
+    ASSERT_EQ(game->waitExit(), 0);
+
+    std::ifstream in(dir + "/run.keys");
+    std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The frame that saw Esc ended the game before it was shown: stop before it.
+    const size_t esc = script.find(" Esc down\n");
+    ASSERT_NE(esc, std::string::npos) << script;
+    const int escTick = std::atoi(script.c_str() + script.rfind('\n', esc) + 1);
+    std::ofstream(dir + "/replay.keys") << script << "end " << escTick << "\n";
+
+    const std::string cmd = "cd '" + dir + "' && '" GLOZ_DEMO_PC "' room.glz replay.keys";
+    std::FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+    std::istringstream lines(out);
+    std::string line;
+    std::getline(lines, line);
+    ASSERT_EQ(line, "screen 40x25") << out;
+    for (size_t y = 0; y < 25; ++y) {
+        std::getline(lines, line);
+        std::string want = y < shown.size() ? shown[y] : "";
+        want.erase(want.find_last_not_of(' ') + 1);
+        EXPECT_EQ(line, want) << "row " << y + 1;
+    }
 }
 
 TEST_F(WindowPlay, PalmtopWindowHasItsTitleAndEndsOnEsc) {
