@@ -1,8 +1,9 @@
 // The machine under the game: what it asks of a PC running DOS, and nothing more.
 //
-// Two machines implement these functions, one folder each: platform/term (a POSIX
-// terminal, for players) and platform/sim (an in-memory PC, for tests and demos).
-// A program links exactly one of them.
+// Four machines implement these functions, one folder each: platform/term (a POSIX
+// terminal), platform/sdl (a desktop window) and platform/web (a browser page), for
+// players, and platform/sim (an in-memory PC, for tests and demos). A program links
+// exactly one of them.
 //
 // Keyboard bytes reach the hooked handler only inside clockTicks(), idle(), delay()
 // and getch(), on the game's own thread, so the key arrays need no locking.
