@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -354,7 +355,14 @@ TEST(RecordTmux, MenuAndTwoGamesPlayBackToTheSameScreen) {
         if (*k) pane.keys(k);
         usleep(350'000);
     }
-    ASSERT_TRUE(pane.waitShows("L - Level: Arrows")) << "the second game was on the third level";
+    // The menu shows the list's third name with a capital, as it shows every name.
+    std::istringstream list(readFile(shippedDir / "gloz.dat"));
+    std::string third;
+    for (int i = 0; i < 3; ++i) std::getline(list, third);
+    if (!third.empty() && third.back() == '\r') third.pop_back();
+    ASSERT_FALSE(third.empty());
+    third[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(third[0])));
+    ASSERT_TRUE(pane.waitShows("L - Level: " + third)) << "the second game was on the third level";
     const std::vector<std::string> shown = pane.screen();
     const std::string script = readFile(recordDir.path / "run.keys");
     EXPECT_NE(script.find("menu Space\n"), std::string::npos) << script;
