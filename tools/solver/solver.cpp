@@ -92,7 +92,13 @@ struct World {
 struct Snapshot {
     Player player;
     uint8_t level[mapRows][mapStride];
-    World world[maxWorlds];
+    World first;
+    std::vector<World> more;  // the other worlds, only when there are any
+
+    World& world(int i) { return i == 0 ? first : more[static_cast<size_t>(i - 1)]; }
+    const World& world(int i) const {
+        return i == 0 ? first : more[static_cast<size_t>(i - 1)];
+    }
     int16_t got;
     uint8_t spaceDown;
     int16_t levelCounter;
@@ -108,7 +114,8 @@ void saveWorld(World& w) {
 void save(Snapshot& s, int world = 0) {
     s.player = p;
     std::memcpy(s.level, map, sizeof map);
-    saveWorld(s.world[world]);
+    if (s.more.size() + 1 < static_cast<size_t>(numWorlds)) s.more.resize(numWorlds - 1);
+    saveWorld(s.world(world));
     s.got = diamondsGot;
     s.spaceDown = keyState[scanSpace];
     s.levelCounter = level;
@@ -117,7 +124,7 @@ void save(Snapshot& s, int world = 0) {
 void restore(const Snapshot& s, int world = 0) {
     p = s.player;
     std::memcpy(map, s.level, sizeof map);
-    const World& w = s.world[world];
+    const World& w = s.world(world);
     std::memcpy(colMap, w.collide, sizeof colMap);
     std::memcpy(roller, w.rollers, sizeof roller);
     currRoller = w.nextRoller;
@@ -174,7 +181,7 @@ Outcome stepAll(const Snapshot& from, Action a, Snapshot& to) {
             const Player& q = to.player;
             if (o != first || p.x != q.x || p.y != q.y || p.jump != q.jump || p.dx != q.dx)
                 return Outcome::hit;
-            saveWorld(to.world[i]);
+            saveWorld(to.world(i));
         }
     }
     restore(to, 0);
