@@ -48,6 +48,13 @@ std::vector<std::string> levelRows(const std::string& bytes) {
 const std::set<uint8_t> roleTiles = {1,  2,  3,  4,  9,   14,  15,  16,  17,  21,  23,
                                      30, 31, 32, 36, 124, 126, 157, 176, 177, 223, 254};
 
+// Every listed level but the last, which is the ending room.
+std::vector<std::string> playableLevels() {
+    auto names = listedLevels();
+    if (!names.empty()) names.pop_back();
+    return names;
+}
+
 int countOf(const std::string& bytes, uint8_t code) {
     return static_cast<int>(std::count(bytes.begin(), bytes.end(), static_cast<char>(code)));
 }
@@ -72,6 +79,7 @@ TEST(ShippedLevels, TogetherUseEveryTileWithARoleAndTheBlock) {
     for (const auto& n : listedLevels())
         for (char c : readSource(levelsDir + n + ".glz")) used.insert(static_cast<uint8_t>(c));
     // The roller (a fixed mark) and the player tile are left out on purpose.
+    // The block (178) need not be in every set.
     for (uint8_t code : {1, 3, 4, 14, 15, 16, 17, 21, 23, 30, 31, 36, 124, 126, 157, 176, 177,
                          178, 223, 254})
         EXPECT_TRUE(used.count(code)) << "no level uses code " << int(code);
@@ -122,5 +130,134 @@ TEST_P(ShippedLevel, ProofTakesEveryDiamondAndReachesTheExit) {
     EXPECT_GE(p.lives, 4) << "the proof lost a life";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::ValuesIn(listedLevels()),
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::ValuesIn(playableLevels()),
                          [](const auto& info) { return info.param; });
+
+TEST(ShippedLevels, TwentyLevelsAndTheEndingRoomLast) {
+    const auto names = listedLevels();
+    EXPECT_GE(names.size(), 21u);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back(), "end");
+}
+
+// The palmtop window opens on rows 0 to 13 and can move down to rows 6 to 19, and it
+// stays where the player left it from one level to the next: rows 6 to 13 are the
+// ones every position shows.
+TEST(ShippedLevels, EveryStartIsInRowsThatTheWindowAlwaysShows) {
+    for (const auto& n : listedLevels()) {
+        const auto rows = levelRows(readSource(levelsDir + n + ".glz"));
+        ASSERT_EQ(rows.size(), 20u) << n;
+        int startRow = -1;
+        for (int y = 0; y < 20; ++y)
+            if (rows[y].find('\x01') != std::string::npos) startRow = y;
+        EXPECT_TRUE(startRow >= 6 && startRow <= 13) << n << ": start in row " << startRow;
+    }
+}
+
+// The ending room: no way on, its maker caged over a drain, and a message in
+// plain solid tiles in the rows the palmtop always shows.
+TEST(ShippedLevels, EndingRoomIsClosedWithItsMessageInPlainTiles) {
+    const std::string name = listedLevels().back();
+    const auto rows = levelRows(readSource(levelsDir + name + ".glz"));
+    ASSERT_EQ(rows.size(), 20u);
+    std::string text;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 1; x < 39 && y > 0 && y < 19; ++x) {
+            const uint8_t c = static_cast<uint8_t>(rows[y][x]);
+            EXPECT_NE(c, 21) << "an exit at " << x << "," << y;
+            if (c == 157) {
+                EXPECT_EQ(static_cast<uint8_t>(rows[y + 1][x]), 177) << "maker at " << x << "," << y;
+            }
+            if (c >= 'A' && c <= 'Z') {
+                EXPECT_TRUE(y >= 6 && y <= 13) << "letter in row " << y;
+                EXPECT_FALSE(roleTiles.count(c));
+            }
+        }
+        text += rows[y] + "\n";
+    }
+    EXPECT_NE(text.find("WON"), std::string::npos);
+    EXPECT_NE(text.find("ESC"), std::string::npos);
+    EXPECT_NE(text.find("MENU"), std::string::npos);
+}
+
+class EndingRoom : public GameTest {};
+
+// Its script walks about and leaves with Esc, which ends a test-mode game well.
+TEST_F(EndingRoom, ScriptShowsTheMessageAndEscLeaves) {
+    const std::string name = listedLevels().back();
+    support::writeFile(name + ".glz", readSource(levelsDir + name + ".glz"));
+    const std::string script = readSource(levelsDir + "proofs/" + name + ".keys");
+    const size_t esc = script.find(" Esc down");
+    ASSERT_NE(esc, std::string::npos) << "the script leaves with Esc";
+    const int32_t escTick = std::stoi(script.substr(script.rfind('\n', esc) + 1));
+
+    // Just before Esc: the room and its message on the screen, Gloz alive.
+    const DemoResult before =
+        support::play(script + "end " + std::to_string(escTick) + "\n", name + ".glz");
+    EXPECT_FALSE(before.exited);
+    EXPECT_NE(before.output.find("ALL LEVELS WON!"), std::string::npos) << before.output;
+    EXPECT_EQ(p.lives, 4);
+
+    const DemoResult r = support::play(script, name + ".glz");
+    ASSERT_TRUE(r.exited) << r.output;
+    EXPECT_EQ(r.exitCode, 0);
+}
+
+namespace {
+
+// The events of a proof moved later by offset ticks; its end line left out.
+std::string shifted(const std::string& script, int32_t offset, int32_t& lastTick) {
+    std::string out;
+    size_t pos = 0;
+    while (pos < script.size()) {
+        size_t end = script.find('\n', pos);
+        if (end == std::string::npos) end = script.size();
+        const std::string line = script.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.empty() || line[0] == '#' || line.rfind("end", 0) == 0) continue;
+        const size_t space = line.find(' ');
+        const int32_t tick = std::stoi(line.substr(0, space)) + offset;
+        lastTick = std::max(lastTick, tick);
+        out += std::to_string(tick) + line.substr(space) + "\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+class LevelSequence : public GameTest {};
+
+// A whole game as a player would have it: from the menu, level after level, the
+// rollers drawing on from one level to the next, each proof starting in the frame
+// after the one that ended the level before.
+TEST_F(LevelSequence, ProofsInTurnFromTheMenuReachTheEndingRoom) {
+    const auto names = listedLevels();
+    for (const auto& n : names) support::writeFile(n + ".glz", readSource(levelsDir + n + ".glz"));
+
+    // The tick at which each proof ends its level, alone in test mode (without a
+    // level list, so that the exit ends the program).
+    std::vector<int32_t> exitTick;
+    for (const auto& n : playableLevels()) {
+        const DemoResult r = support::play(readSource(levelsDir + "proofs/" + n + ".keys"), n + ".glz");
+        ASSERT_TRUE(r.exited) << n;
+        exitTick.push_back(sim::now());
+    }
+    support::writeFile("gloz.dat", readSource(levelsDir + "gloz.dat"));
+
+    std::string script = "menu Enter\n";
+    int32_t offset = 0;
+    int32_t lastTick = 0;
+    const auto playable = playableLevels();
+    for (size_t i = 0; i < playable.size(); ++i) {
+        script += shifted(readSource(levelsDir + "proofs/" + playable[i] + ".keys"), offset, lastTick);
+        offset += exitTick[i] + 1;
+    }
+    script += "end " + std::to_string(offset + 20) + "\n";
+
+    const DemoResult r = support::play(script);
+    EXPECT_FALSE(r.exited) << r.output;
+    EXPECT_EQ(std::string(levelName), names.back() + ".glz") << r.output;
+    EXPECT_EQ(p.dead, 0);
+    EXPECT_GE(p.lives, 2) << "lives left at the ending room";
+    EXPECT_NE(r.output.find("ALL LEVELS WON!"), std::string::npos) << r.output;
+}

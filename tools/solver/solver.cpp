@@ -76,38 +76,59 @@ const char* keyName(uint8_t scan) {
     }
 }
 
-// Everything that play changes, apart from the screen.
-struct Snapshot {
-    Player player;
-    uint8_t level[mapRows][mapStride];
+// What the rollers make of one run: worlds differ only in the generator's state
+// at the level's start, and a script must pass all of them.
+constexpr int maxWorlds = 4;
+int numWorlds = 1;
+
+struct World {
     uint8_t collide[mapRows][mapStride];
     Roller rollers[rollerSlots];
     int16_t nextRoller;
     uint32_t seed;
+};
+
+// Everything that play changes, apart from the screen.
+struct Snapshot {
+    Player player;
+    uint8_t level[mapRows][mapStride];
+    World first;
+    std::vector<World> more;  // the other worlds, only when there are any
+
+    World& world(int i) { return i == 0 ? first : more[static_cast<size_t>(i - 1)]; }
+    const World& world(int i) const {
+        return i == 0 ? first : more[static_cast<size_t>(i - 1)];
+    }
     int16_t got;
     uint8_t spaceDown;
     int16_t levelCounter;
 };
 
-void save(Snapshot& s) {
+void saveWorld(World& w) {
+    std::memcpy(w.collide, colMap, sizeof colMap);
+    std::memcpy(w.rollers, roller, sizeof roller);
+    w.nextRoller = currRoller;
+    w.seed = SEED;
+}
+
+void save(Snapshot& s, int world = 0) {
     s.player = p;
     std::memcpy(s.level, map, sizeof map);
-    std::memcpy(s.collide, colMap, sizeof colMap);
-    std::memcpy(s.rollers, roller, sizeof roller);
-    s.nextRoller = currRoller;
-    s.seed = SEED;
+    if (s.more.size() + 1 < static_cast<size_t>(numWorlds)) s.more.resize(numWorlds - 1);
+    saveWorld(s.world(world));
     s.got = diamondsGot;
     s.spaceDown = keyState[scanSpace];
     s.levelCounter = level;
 }
 
-void restore(const Snapshot& s) {
+void restore(const Snapshot& s, int world = 0) {
     p = s.player;
     std::memcpy(map, s.level, sizeof map);
-    std::memcpy(colMap, s.collide, sizeof colMap);
-    std::memcpy(roller, s.rollers, sizeof roller);
-    currRoller = s.nextRoller;
-    SEED = s.seed;
+    const World& w = s.world(world);
+    std::memcpy(colMap, w.collide, sizeof colMap);
+    std::memcpy(roller, w.rollers, sizeof roller);
+    currRoller = w.nextRoller;
+    SEED = w.seed;
     diamondsGot = s.got;
     std::memset(keyState, 0, sizeof keyState);
     std::memset(keyPressed, 0, sizeof keyPressed);
@@ -142,6 +163,29 @@ Outcome step(Action a) {
     if (level != firstLevelCounter) return Outcome::finished;
     if (p.lives != livesBefore || p.dead) return Outcome::hit;
     return Outcome::alive;
+}
+
+// One action in every world from the same state: a hit in any of them, or Gloz
+// ending up anywhere else than in the first (a spring), counts as a hit. The
+// globals are left in the first world's new state.
+Outcome stepAll(const Snapshot& from, Action a, Snapshot& to) {
+    Outcome first = Outcome::alive;
+    for (int i = 0; i < numWorlds; ++i) {
+        restore(from, i);
+        const Outcome o = step(a);
+        if (o == Outcome::hit) return o;
+        if (i == 0) {
+            first = o;
+            save(to, 0);
+        } else {
+            const Player& q = to.player;
+            if (o != first || p.x != q.x || p.y != q.y || p.jump != q.jump || p.dx != q.dx)
+                return Outcome::hit;
+            saveWorld(to.world(i));
+        }
+    }
+    restore(to, 0);
+    return first;
 }
 
 // Whether this frame's updatePlayer will look at the keys at all.
@@ -204,6 +248,7 @@ struct Options {
     int candidates = 3;       // arrivals kept per leg for backing off
     size_t maxLayer = 200000;
     bool upToVias = false;    // stop at the last --via: a start for a script by hand
+    bool oneLeg = false;      // the whole level as one leg: the shortest proof within --frames
 };
 
 struct Arrival {
@@ -212,7 +257,10 @@ struct Arrival {
     int32_t frameNo;
 };
 
+bool oneLeg = false;
+
 bool reached(const Goal& g, const Snapshot& before, Outcome o) {
+    if (oneLeg) return o == Outcome::finished;
     if (g.x >= 0) return p.x == g.x && p.y == g.y;
     if (o == Outcome::finished) return true;
     return diamondsGot > before.got;
@@ -232,8 +280,8 @@ std::vector<Arrival> searchLeg(const Arrival& from, const Goal& goal, const Opti
             restore(n.snap);
             const int count = keysRead() ? static_cast<int>(numActions) : 1;
             for (int a = 0; a < count; ++a) {
-                restore(n.snap);
-                const Outcome o = step(static_cast<Action>(a));
+                Node m;
+                const Outcome o = stepAll(n.snap, static_cast<Action>(a), m.snap);
                 if (o == Outcome::hit) continue;
                 if (o == Outcome::finished && goal.x >= 0) continue;
                 const bool arrived = reached(goal, n.snap, o);
@@ -245,7 +293,7 @@ std::vector<Arrival> searchLeg(const Arrival& from, const Goal& goal, const Opti
                     foundLevels.push_back(lv);
                     trails.push_back({n.trail, static_cast<Action>(a)});
                     Arrival arr;
-                    save(arr.snap);
+                    arr.snap = m.snap;
                     arr.trail = static_cast<int32_t>(trails.size() - 1);
                     arr.frameNo = f + 1;
                     found.push_back(arr);
@@ -257,8 +305,6 @@ std::vector<Arrival> searchLeg(const Arrival& from, const Goal& goal, const Opti
                 const uint64_t key = stateKey(f + 1, opt.bucket);
                 if (!seen.emplace(key, 1).second) continue;
                 trails.push_back({n.trail, static_cast<Action>(a)});
-                Node m;
-                save(m.snap);
                 m.trail = static_cast<int32_t>(trails.size() - 1);
                 next.push_back(m);
             }
@@ -315,17 +361,23 @@ void printScript(int32_t trail, int32_t endFrame, const char* levelFile) {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: gloz4-solve [--frames N] [--bucket N] [--via X,Y]... [--upto] LEVEL\n"
+                 "usage: gloz4-solve [--frames N] [--bucket N] [--via X,Y]... [--upto] [--one-leg]\n"
+                 "                   [--seed HEX]... LEVEL\n"
                  "  prints a key script that takes every diamond of LEVEL and enters its\n"
                  "  exit; --via: cells to reach first, in order; --upto: stop at the last\n"
                  "  of them; --frames: the longest leg; --bucket: let Gloz wait, telling\n"
-                 "  states apart by the frame rounded to that many frames\n");
+                 "  states apart by the frame rounded to that many frames; --one-leg: search\n"
+                 "  every order of the diamonds at once, so that --frames bounds the whole\n"
+                 "  proof (no way found then means no proof that short); --seed: the\n"
+                 "  script must also win the level as reached from the one before, with\n"
+                 "  the generator there when that level's last frame began\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Options opt;
+    uint32_t seeds[maxWorlds] = {};
     std::vector<Goal> vias;
     const char* levelFile = nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -344,6 +396,14 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--upto") {
             opt.upToVias = true;
+        } else if (a == "--seed" && i + 1 < argc) {
+            if (static_cast<size_t>(numWorlds) >= std::size(seeds)) {
+                usage();
+                return 2;
+            }
+            seeds[numWorlds++] = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 16));
+        } else if (a == "--one-leg") {
+            opt.oneLeg = true;
         } else if (a[0] == '-') {
             usage();
             return a == "--help" ? 0 : 2;
@@ -359,28 +419,39 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // The same start as a test-mode game with default options.
-    sim::reset();
-    resetGlobals();
-    std::strcpy(levelName, levelFile);
-    testLevel = 1;
-    defaultOptions();
-    p.score = 0;
-    p.lives = 4;
-    p.dead = 0;
-    level = 0;
-    installKeyISR();
-    initColor();
-    try {
-        nextLevel(1);
-    } catch (const sim::ExitEvent& e) {
-        std::fprintf(stderr, "%s", sim::stdoutText().c_str());
-        return 1;
+    // The same start as a test-mode game with default options, once for each
+    // world, the first with the generator as a run starts it.
+    Arrival start;
+    for (int w = numWorlds - 1; w >= 0; --w) {
+        sim::reset();
+        resetGlobals();
+        if (w > 0) SEED = seeds[w];
+        std::strcpy(levelName, levelFile);
+        testLevel = 1;
+        defaultOptions();
+        p.score = 0;
+        p.lives = 4;
+        p.dead = 0;
+        level = 0;
+        installKeyISR();
+        initColor();
+        try {
+            nextLevel(1);
+        } catch (const sim::ExitEvent& e) {
+            std::fprintf(stderr, "%s", sim::stdoutText().c_str());
+            return 1;
+        }
+        // Reached from the level before, the level starts inside that level's
+        // last frame, whose three roller turns then go to the new rollers.
+        if (w > 0) {
+            for (int i = 0; i < 3; ++i) updateRoller(currRoller++);
+        }
+        save(start.snap, w);
     }
     firstLevelCounter = level;
+    oneLeg = opt.oneLeg;
+    if (oneLeg) vias.clear();
 
-    Arrival start;
-    save(start.snap);
     start.trail = -1;
     start.frameNo = 0;
     Arrival finish;

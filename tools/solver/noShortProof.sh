@@ -1,0 +1,23 @@
+#!/bin/sh
+# No level after the fifth may be won in fewer than 60 frames: the solver, searching
+# every order of the diamonds at once, must find no proof within 59 frames.
+# usage: noShortProof.sh SOLVER LEVELS_DIR
+solver=$1
+dir=$2
+status=0
+n=0
+# The last entry is the ending room, which has no exit.
+names=$(tr -d '\r' < "$dir/gloz.dat")
+count=$(printf '%s\n' "$names" | wc -l)
+for name in $names; do
+    n=$((n + 1))
+    [ "$n" -le 5 ] && continue
+    [ "$n" -eq "$count" ] && continue
+    if "$solver" --one-leg --frames 59 "$dir/$name.glz" >/dev/null 2>&1; then
+        echo "$name: won in fewer than 60 frames"
+        status=1
+    else
+        echo "$name: no proof under 60 frames"
+    fi
+done
+exit $status
