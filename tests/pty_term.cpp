@@ -3,125 +3,38 @@
 // press, repeat and release events.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <string>
+#include <utility>
 
+#include "ptyProcess_term.h"
 #include "termFixtures_term.h"
-#include "vtModel_term.h"
 
 namespace {
 
 using namespace termtest;
 
-// The game on a 40 x 25 pseudo-terminal, its output replayed on a model terminal.
-class PtyGame {
-public:
-    PtyGame(const fs::path& dir, const std::string& level, bool protocol) : protocol_(protocol) {
-        winsize ws{};
-        ws.ws_col = 40;
-        ws.ws_row = 25;
-        pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-        if (pid_ == 0) {
-            rlimit noCore{0, 0};
-            setrlimit(RLIMIT_CORE, &noCore);
-            if (chdir(dir.c_str()) != 0) _exit(126);
-            execl(GLOZ_GAME_PC, GLOZ_GAME_PC, level.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~PtyGame() {
-        if (pid_ > 0 && status_ < 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (master_ >= 0) close(master_);
-    }
-    bool started() const { return pid_ > 0; }
-    pid_t pid() const { return pid_; }
+PtyProcess::Options answering(bool protocol) {
+    PtyProcess::Options options;
+    options.protocol = protocol;
+    return options;
+}
 
-    // Reads the game's output for up to ms, answering its probes.
-    void pump(int ms) {
-        pollfd p{master_, POLLIN, 0};
-        if (poll(&p, 1, ms) <= 0) return;
-        char buf[8192];
-        ssize_t n = read(master_, buf, sizeof buf);
-        if (n <= 0) return;
-        raw_.append(buf, static_cast<size_t>(n));
-        vt_.feed(std::string_view(buf, static_cast<size_t>(n)));
-        answer();
-    }
-    bool waitFor(const std::function<bool()>& ready, int timeoutMs = 5000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!ready()) {
-            if (std::chrono::steady_clock::now() >= end) return false;
-            pump(10);
-        }
-        return true;
-    }
-    // Keeps reading for ms.
-    void run(int ms) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) pump(5);
-    }
-    void send(const std::string& bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
+// The game on a 40 x 25 pseudo-terminal, its output replayed on a model terminal.
+class PtyGame : public PtyProcess {
+public:
+    PtyGame(const fs::path& dir, const std::string& level, bool protocol)
+        : PtyProcess(dir, {GLOZ_GAME_PC, level}, answering(protocol)) {}
 
     // Gloz's cell on the model screen, or (-1, -1).
     std::pair<int, int> gloz() const {
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 40; ++x)
-                if (vt_.at(x, y).ch == 2) return {x, y};
+                if (screen().at(x, y).ch == 2) return {x, y};
         return {-1, -1};
     }
-    const vt::Model& screen() const { return vt_; }
-    const std::string& output() const { return raw_; }
-
-    // The exit code, reading on meanwhile; -1 if the game did not end in time.
-    int exitCode(int timeoutMs = 5000) {
-        waitFor([&] {
-            int st = 0;
-            if (waitpid(pid_, &st, WNOHANG) == pid_) status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-            return status_ >= 0;
-        }, timeoutMs);
-        run(50);  // the last bytes
-        return status_;
-    }
-
-private:
-    // The probe replies of a terminal with the keyboard protocol (flags 0 so far),
-    // or of one without it (device attributes only).
-    void answer() {
-        for (;;) {
-            size_t q = raw_.find("\x1b[?u", scanned_);
-            size_t c = raw_.find("\x1b[c", scanned_);
-            if (q == std::string::npos && c == std::string::npos) break;
-            if (q < c) {
-                if (protocol_) send("\x1b[?0u");
-                scanned_ = q + 4;
-            } else {
-                send("\x1b[?62;22c");
-                scanned_ = c + 3;
-            }
-        }
-    }
-
-    bool protocol_;
-    pid_t pid_ = -1;
-    int master_ = -1;
-    int status_ = -1;
-    std::string raw_;
-    size_t scanned_ = 0;
-    vt::Model vt_{40, 25};
 };
-
-const std::string banner = std::string(13, ' ') + "Gloz 4.0g Beta";
 
 // Gloz on the floor at column 4 of row 18, 34 free cells to his right.
 struct Started {

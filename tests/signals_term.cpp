@@ -17,8 +17,6 @@ namespace {
 
 using namespace termtest;
 
-const std::string banner = std::string(13, ' ') + "Gloz 4.0g Beta";
-
 // The desktop build playing the quiet level in test mode.
 struct QuietGame {
     TempDir dir;

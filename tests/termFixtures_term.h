@@ -75,6 +75,9 @@ inline void writeLevel(const fs::path& file, const std::vector<std::string>& row
     }
 }
 
+// The banner line of the desktop build's panel.
+inline const std::string banner = std::string(13, ' ') + "Gloz 4.0g Beta";
+
 inline std::string walls() {
     std::string s;
     for (int i = 0; i < 40; ++i) s += "█";

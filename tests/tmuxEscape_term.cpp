@@ -19,11 +19,6 @@ namespace {
 
 using namespace termtest;
 
-#define NEED_TMUX() \
-    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed"
-
-const std::string banner = std::string(13, ' ') + "Gloz 4.0g Beta";
-
 // True when stty shows the flag on ("echo", not "-echo").
 bool settingOn(const std::string& stty, const std::string& flag) {
     std::istringstream words(stty);
@@ -124,19 +119,6 @@ TEST(TmuxEscape, LevelListEntryLeavesTitleAndAttributesAlone) {
         << "no colour, no blinking: " << attributed;
 }
 
-// Each glyph two columns wide: blocks doubled, everything else padded.
-std::string widen(const std::string& row) {
-    std::string w;
-    for (size_t pos = 0; pos < row.size();) {
-        size_t start = pos;
-        platform::cp437FromUtf8(row, pos);
-        std::string g = row.substr(start, pos - start);
-        w += g == "█" ? g + g : g + " ";
-    }
-    while (!w.empty() && w.back() == ' ') w.pop_back();
-    return w;
-}
-
 // Ctrl-Z, a resize that only the shell hears, fg: the game draws for the size
 // the terminal has now, or says that it is too small.
 TEST(TmuxEscape, ResizeWhileStoppedIsSeenOnContinuing) {
@@ -144,8 +126,7 @@ TEST(TmuxEscape, ResizeWhileStoppedIsSeenOnContinuing) {
     TempDir dir;
     writeLevel(dir.path / "quiet.glz", quietLevel());
     Pane pane(dir.path, "bash --norc --noprofile -i");
-    pane.keys(quote("(" + quote(GLOZ_GAME_PC) + " quiet.glz; echo $? >game.rc)") + " Enter");
-    ASSERT_TRUE(waitFor([&] { return pane.row(20) == banner; }));
+    ASSERT_TRUE(startFromShell(pane));
 
     auto stopAndResize = [&](int cols, int rows) {
         pane.keys("C-z");

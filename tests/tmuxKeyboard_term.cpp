@@ -17,13 +17,12 @@
 #include <vector>
 
 #include "termFixtures_term.h"
+#include "tmuxPane_term.h"
 
 namespace {
 
 using namespace termtest;
 using Clock = std::chrono::steady_clock;
-
-bool haveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
 // A tmux control-mode client: commands in, their replies out, without a process
 // per command, so that keys leave on time.
@@ -231,9 +230,6 @@ std::string describe(const Outcome& o) {
                   o.cells, o.jumps, o.longestStopMs, o.stopAfterMs);
     return line;
 }
-
-#define NEED_TMUX() \
-    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed"
 
 // One send-keys of Right: one cell.
 TEST(TmuxKeyboard, TapMovesOneCell) {

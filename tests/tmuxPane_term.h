@@ -1,5 +1,6 @@
 // A private tmux server with one pane, for the end-to-end tests: the pane's
-// screen, modes, title and terminal settings, and its window resized at will.
+// screen, modes, title and terminal settings, and its window resized at will;
+// and the skip where tmux is missing.
 #pragma once
 #include <signal.h>
 #include <stdlib.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "termFixtures_term.h"
 
 namespace termtest {
@@ -20,7 +22,7 @@ public:
     Pane(const fs::path& dir, const std::string& command, int cols = 40, int rows = 25)
         : dir_(dir) {
         static int counter = 0;
-        name_ = "gloz-esc-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+        name_ = "gloz-term-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
         std::string script = "cd " + quote(dir.string()) + " && ulimit -c 0; " + command +
                              " 2>err; echo $? >rc.tmp && mv rc.tmp rc; exec sleep 120";
         run(tmux() + " new-session -d -s " + name_ + " -x " + std::to_string(cols) + " -y " +
@@ -99,5 +101,29 @@ private:
 };
 
 inline bool haveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+// Starts the game on quiet.glz from the pane's interactive shell, in a subshell
+// so that game.rc gets its status when the game ends, not when it stops; whether
+// its banner came.
+inline bool startFromShell(const Pane& pane) {
+    pane.keys(quote("(" + quote(GLOZ_GAME_PC) + " quiet.glz; echo $? >game.rc)") + " Enter");
+    return waitFor([&] { return pane.row(20) == banner; });
+}
+
+#define NEED_TMUX() \
+    if (!termtest::haveTmux()) GTEST_SKIP() << "tmux is not installed"
+
+// Each glyph two columns wide: blocks doubled, everything else padded.
+inline std::string widen(const std::string& row) {
+    std::string w;
+    for (size_t pos = 0; pos < row.size();) {
+        size_t start = pos;
+        platform::cp437FromUtf8(row, pos);
+        std::string g = row.substr(start, pos - start);
+        w += g == "█" ? g + g : g + " ";
+    }
+    while (!w.empty() && w.back() == ' ') w.pop_back();
+    return w;
+}
 
 }  // namespace termtest

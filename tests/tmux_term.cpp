@@ -4,97 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "platform/cp437.h"
 #include "termFixtures_term.h"
+#include "tmuxPane_term.h"
 
 namespace {
 
 using namespace termtest;
-
-// A private tmux server with one pane that runs command in dir; the pane stays
-// after the command so that its exit status (file rc) and screen can be read.
-class Pane {
-public:
-    Pane(const fs::path& dir, const std::string& command, int cols = 40, int rows = 25) : dir_(dir) {
-        static int counter = 0;
-        name_ = "gloz-term-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-        std::string script = "cd " + quote(dir.string()) + " && ulimit -c 0; " + command +
-                             " 2>err; echo $? >rc.tmp && mv rc.tmp rc; exec sleep 120";
-        run(tmux() + " new-session -d -s " + name_ + " -x " + std::to_string(cols) + " -y " +
-            std::to_string(rows) + " " + quote(script));
-    }
-    ~Pane() { run(tmux() + " kill-server 2>/dev/null"); }
-
-    std::string tmux() const { return "tmux -L " + name_ + " -f /dev/null"; }
-    std::vector<std::string> screen() const {
-        std::vector<std::string> rows;
-        std::istringstream in(run(tmux() + " capture-pane -p -t " + name_));
-        for (std::string line; std::getline(in, line);) rows.push_back(line);
-        return rows;
-    }
-    std::string row(size_t y) const {
-        auto s = screen();
-        return y < s.size() ? s[y] : "";
-    }
-    bool screenHas(const std::string& text) const {
-        for (const auto& r : screen())
-            if (r.find(text) != std::string::npos) return true;
-        return false;
-    }
-    // "alternate_on cursor_flag": "0 1" once the terminal is given back.
-    std::string modes() const {
-        std::string m = run(tmux() + " display -p -t " + name_ + " '#{alternate_on} #{cursor_flag}'");
-        while (!m.empty() && m.back() == '\n') m.pop_back();
-        return m;
-    }
-    void keys(const std::string& k) const { run(tmux() + " send-keys -t " + name_ + " " + k); }
-    // The game, a child of the pane's shell.
-    int gamePid(const std::string& program) const {
-        std::string shell = run(tmux() + " display -p -t " + name_ + " '#{pane_pid}'");
-        std::string pid = run("pgrep -P " + std::to_string(std::atoi(shell.c_str())) + " -x " + program);
-        return std::atoi(pid.c_str());
-    }
-    // The run state of a game anywhere in the pane's session ('T' when stopped).
-    char gameState(const std::string& program) const {
-        std::string shell = run(tmux() + " display -p -t " + name_ + " '#{pane_pid}'");
-        std::string pid = run("pgrep -s " + std::to_string(std::atoi(shell.c_str())) + " -x " + program);
-        std::string stat = readFile(fs::path("/proc") / std::to_string(std::atoi(pid.c_str())) / "stat");
-        size_t paren = stat.rfind(')');
-        return paren != std::string::npos && paren + 2 < stat.size() ? stat[paren + 2] : '?';
-    }
-    bool finished() const { return fs::exists(dir_ / "rc"); }
-    // The program's exit status as the shell saw it; -1 if it did not end in time.
-    int exitStatus() const {
-        if (!waitFor([&] { return finished(); })) return -1;
-        return std::atoi(readFile(dir_ / "rc").c_str());
-    }
-    std::string stderrText() const { return readFile(dir_ / "err"); }
-
-private:
-    fs::path dir_;
-    std::string name_;
-};
-
-bool haveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-#define NEED_TMUX() \
-    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed"
-
-const std::string banner = std::string(13, ' ') + "Gloz 4.0g Beta";
 
 TEST(TmuxTerm, ShowsTheLevelAndLeavesOnEsc) {
     NEED_TMUX();
@@ -115,19 +33,6 @@ TEST(TmuxTerm, ShowsTheLevelAndLeavesOnEsc) {
     EXPECT_EQ(pane.exitStatus(), 0);
     EXPECT_EQ(pane.modes(), "0 1");
     EXPECT_EQ(pane.stderrText(), "");
-}
-
-// Each glyph two columns wide: blocks doubled, everything else padded.
-std::string widen(const std::string& row) {
-    std::string w;
-    for (size_t pos = 0; pos < row.size();) {
-        size_t start = pos;
-        platform::cp437FromUtf8(row, pos);
-        std::string g = row.substr(start, pos - start);
-        w += g == "█" ? g + g : g + " ";
-    }
-    while (!w.empty() && w.back() == ' ') w.pop_back();
-    return w;
 }
 
 TEST(TmuxTerm, WideTerminalShowsCellsTwoColumnsWideAndCentred) {
@@ -210,9 +115,7 @@ TEST(TmuxTerm, StopGivesTheTerminalBackAndContinueRepaints) {
     TempDir dir;
     writeLevel(dir.path / "quiet.glz", quietLevel());
     Pane pane(dir.path, "bash --norc --noprofile -i");
-    // In a subshell, so that the status is written when the game ends, not when it stops.
-    pane.keys(quote("(" + quote(GLOZ_GAME_PC) + " quiet.glz; echo $? >game.rc)") + " Enter");
-    ASSERT_TRUE(waitFor([&] { return pane.row(20) == banner; }));
+    ASSERT_TRUE(startFromShell(pane));
     pane.keys("C-z");
     EXPECT_TRUE(waitFor([&] { return pane.modes() == "0 1"; })) << pane.modes();
     // The shell reports the job stopped as soon as the subshell stops; a continue

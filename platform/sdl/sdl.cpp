@@ -22,7 +22,6 @@
 #include <cstring>
 #include <string>
 
-#include <time.h>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -30,6 +29,8 @@
 #include "platform/cp437.h"
 #include "platform/keyRecord.h"
 #include "platform/platform.h"
+#include "platform/posix/posix.h"
+#include "platform/restoredLines.h"
 #include "platform/sdl/sdlKeys.h"
 #include "platform/sdl/sdlWindow.h"
 #include "platform/textScreen.h"
@@ -48,7 +49,6 @@ bool dirty = true;
 bool repaint = false;  // the window wants the picture again (exposed, resized)
 bool shownCursorOn = true;
 Phase phase = Phase::untouched;
-std::string pendingLine;  // console text after the screen was given back
 const char* title = "Gloz IV";
 sdl::PumpHook pumpHook = nullptr;
 
@@ -88,36 +88,16 @@ bool padIsDown[padKeys];
 
 FILE* trace = nullptr;  // GLOZ_SDL_TRACE: each delivered byte and each present
 
-int64_t monotonicUs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
-}
+using posix::monotonicUs;
+using posix::startUs;
+using posix::ticksAt;
+using posix::usOfTick;
+using posix::writeAll;
 
-const int64_t startUs = monotonicUs();
+// Console text after the window closed.
+platform::RestoredLines restoredLines{writeAll};
 
 // [SECTION] window
-
-void writeAll(const char* data, size_t n) {
-    while (n > 0) {
-        ssize_t k = write(1, data, n);
-        if (k > 0) {
-            data += k;
-            n -= static_cast<size_t>(k);
-        } else if (!(k < 0 && errno == EINTR)) {
-            return;
-        }
-    }
-}
-
-// flushLine
-// Console text written after the window closed, as one ordinary line.
-void flushLine() {
-    if (pendingLine.empty()) return;
-    pendingLine += '\n';
-    writeAll(pendingLine.data(), pendingLine.size());
-    pendingLine.clear();
-}
 
 // pictureRect
 // The 4:3 place of the picture in a window of w x h: the largest whole multiple
@@ -206,7 +186,7 @@ void leave() {
 
 void leaveAtExit() {
     leave();
-    flushLine();
+    restoredLines.flush();
 }
 
 // enter
@@ -439,10 +419,6 @@ void closeRequested() {
 
 // [SECTION] input
 
-// Ticks of 65536 / 1193182 s each since the program started.
-int64_t ticksAt(int64_t us) { return (us - startUs) * 1193182 / 65'536'000'000; }
-int64_t usOfTick(int64_t tick) { return startUs + (tick * 65'536'000'000 + 1193181) / 1193182; }
-
 void handleEvent(const SDL_Event& e) {
     switch (e.type) {
     case SDL_QUIT: closeRequested(); break;
@@ -511,7 +487,7 @@ void setPumpHook(PumpHook hook) { pumpHook = hook; }
 namespace platform {
 
 void textmode(int mode) {
-    if (phase == Phase::restored) flushLine();
+    if (phase == Phase::restored) restoredLines.flush();
     wanted.setMode(mode);
     dirty = true;
     const bool columns40 = mode == textModeC40 || mode == 0;
@@ -527,21 +503,13 @@ void setCursorType(int shape) {
 void textattr(uint8_t attr) { wanted.setAttr(attr); }
 
 void gotoxy(int x, int y) {
-    if (phase == Phase::restored) flushLine();
+    if (phase == Phase::restored) restoredLines.flush();
     wanted.gotoxy(x, y);
     dirty = true;
 }
 
 void putch(uint8_t c) {
-    if (phase == Phase::restored) {
-        if (c == 10) {
-            pendingLine += '\n';
-            writeAll(pendingLine.data(), pendingLine.size());
-            pendingLine.clear();
-        } else if (c != 7 && c != 8 && c != 13) {
-            pendingLine += cp437ToUtf8(c);
-        }
-    }
+    if (phase == Phase::restored) restoredLines.put(c);
     wanted.putch(c);  // a window has no bell
     dirty = true;
 }
@@ -551,7 +519,7 @@ void cputs(const char* s) {
 }
 
 void clrscr() {
-    if (phase == Phase::restored) flushLine();
+    if (phase == Phase::restored) restoredLines.flush();
     wanted.clear();
     dirty = true;
 }
@@ -603,8 +571,7 @@ int32_t clockTicks() {
 void idle() {
     flush();
     if (phase != Phase::active) {
-        timespec ts{0, 10'000'000};
-        nanosleep(&ts, nullptr);
+        posix::sleepUs(10'000);
         return;
     }
     waitEvents(usOfTick(ticksAt(monotonicUs()) + 1));
@@ -613,28 +580,22 @@ void idle() {
 void delay(unsigned ms) {
     keyRecord::delayed(ms);
     flush();
-    const int64_t until = monotonicUs() + static_cast<int64_t>(ms) * 1000;
-    while (monotonicUs() < until) {
-        if (phase == Phase::active) {
-            waitEvents(until);
-            flush();
-        } else {
-            int64_t d = until - monotonicUs();
-            if (d <= 0) break;
-            timespec ts{static_cast<time_t>(d / 1'000'000), static_cast<long>(d % 1'000'000 * 1000)};
-            nanosleep(&ts, nullptr);
-        }
-    }
+    posix::waitUntil(monotonicUs() + static_cast<int64_t>(ms) * 1000, [](int64_t until) {
+        if (phase != Phase::active) return false;
+        waitEvents(until);
+        flush();
+        return true;
+    });
 }
 
 void writeStdout(const char* text) {
-    flushLine();
+    restoredLines.flush();
     writeAll(text, std::strlen(text));
 }
 
 [[noreturn]] void exitProgram(int code) {
     leave();
-    flushLine();
+    restoredLines.flush();
     std::exit(code);
 }
 

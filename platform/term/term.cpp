@@ -35,6 +35,8 @@
 #include "platform/cp437.h"
 #include "platform/keyRecord.h"
 #include "platform/platform.h"
+#include "platform/posix/posix.h"
+#include "platform/restoredLines.h"
 #include "platform/term/consoleGuardian.h"
 #include "platform/term/consoleKeys.h"
 #include "platform/term/keyDecoder.h"
@@ -59,7 +61,6 @@ std::string out;
 bool dirty = true;
 int bellsPending = 0;
 Phase phase = Phase::untouched;
-std::string pendingLine;  // console text after the screen was given back
 
 struct termios savedTermios;
 struct termios rawTermios;
@@ -94,32 +95,15 @@ uint8_t charQueue[64];
 size_t charHead = 0;
 size_t charCount = 0;
 
-int64_t monotonicUs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
-}
+using posix::monotonicUs;
+using posix::ticksAt;
+using posix::usOfTick;
+using posix::writeAll;
 
-const int64_t startUs = monotonicUs();
+// Console text after the screen was given back.
+platform::RestoredLines restoredLines{writeAll};
 
 // [SECTION] output
-
-// writeAll
-// Writes every byte, through interrupts and a full terminal queue.
-void writeAll(const char* data, size_t n) {
-    while (n > 0) {
-        ssize_t k = write(fdOut, data, n);
-        if (k > 0) {
-            data += k;
-            n -= static_cast<size_t>(k);
-        } else if (k < 0 && errno == EAGAIN) {
-            pollfd p{fdOut, POLLOUT, 0};
-            poll(&p, 1, 100);
-        } else if (k < 0 && errno != EINTR) {
-            return;  // the terminal is gone; nothing more to say to it
-        }
-    }
-}
 
 bool terminalSize(int& cols, int& rows) {
     winsize ws{};
@@ -220,15 +204,6 @@ void flush() {
         from = 0;
     }
     writeAll(out.data() + from, out.size() - from);
-}
-
-// flushLine
-// Console text written after the screen was given back, as one ordinary line.
-void flushLine() {
-    if (pendingLine.empty()) return;
-    pendingLine += '\n';
-    writeAll(pendingLine.data(), pendingLine.size());
-    pendingLine.clear();
 }
 
 // [SECTION] terminal
@@ -343,7 +318,7 @@ void leave() {
     phase = Phase::restored;
 }
 
-void leaveAtExit() { leave(); flushLine(); }
+void leaveAtExit() { leave(); restoredLines.flush(); }
 
 void installSignals();
 void waitInput(int64_t until);
@@ -499,13 +474,9 @@ void installSignals() {
 
 // [SECTION] input
 
-// Ticks of 65536 / 1193182 s each since the program started.
-int64_t ticksAt(int64_t us) { return (us - startUs) * 1193182 / 65'536'000'000; }
-int64_t usOfTick(int64_t tick) { return startUs + (tick * 65'536'000'000 + 1193181) / 1193182; }
-
 [[noreturn]] void quitOnCtrlC() {
     leave();
-    flushLine();
+    restoredLines.flush();
     std::exit(130);
 }
 
@@ -674,7 +645,7 @@ void pump() {
 namespace platform {
 
 void textmode(int mode) {
-    if (phase == Phase::restored) flushLine();
+    if (phase == Phase::restored) restoredLines.flush();
     wanted.setMode(mode);
     dirty = true;
     const bool columns40 = mode == textModeC40 || mode == 0;
@@ -690,21 +661,13 @@ void setCursorType(int shape) {
 void textattr(uint8_t attr) { wanted.setAttr(attr); }
 
 void gotoxy(int x, int y) {
-    if (phase == Phase::restored) flushLine();
+    if (phase == Phase::restored) restoredLines.flush();
     wanted.gotoxy(x, y);
     dirty = true;
 }
 
 void putch(uint8_t c) {
-    if (phase == Phase::restored) {
-        if (c == 10) {
-            pendingLine += '\n';
-            writeAll(pendingLine.data(), pendingLine.size());
-            pendingLine.clear();
-        } else if (c != 7 && c != 8 && c != 13) {
-            pendingLine += cp437ToUtf8(c);
-        }
-    }
+    if (phase == Phase::restored) restoredLines.put(c);
     if (wanted.putch(c) && phase == Phase::active) ++bellsPending;
     dirty = true;
 }
@@ -714,7 +677,7 @@ void cputs(const char* s) {
 }
 
 void clrscr() {
-    if (phase == Phase::restored) flushLine();
+    if (phase == Phase::restored) restoredLines.flush();
     wanted.clear();
     dirty = true;
 }
@@ -767,8 +730,7 @@ int32_t clockTicks() {
 void idle() {
     flush();
     if (phase != Phase::active) {
-        timespec ts{0, 10'000'000};
-        nanosleep(&ts, nullptr);
+        posix::sleepUs(10'000);
         return;
     }
     waitInput(usOfTick(ticksAt(monotonicUs()) + 1));
@@ -777,22 +739,16 @@ void idle() {
 void delay(unsigned ms) {
     keyRecord::delayed(ms);
     flush();
-    const int64_t until = monotonicUs() + static_cast<int64_t>(ms) * 1000;
-    while (monotonicUs() < until) {
-        if (phase == Phase::active) {
-            waitInput(until);
-            flush();
-        } else {
-            int64_t d = until - monotonicUs();
-            if (d <= 0) break;
-            timespec ts{static_cast<time_t>(d / 1'000'000), static_cast<long>(d % 1'000'000 * 1000)};
-            nanosleep(&ts, nullptr);
-        }
-    }
+    posix::waitUntil(monotonicUs() + static_cast<int64_t>(ms) * 1000, [](int64_t until) {
+        if (phase != Phase::active) return false;
+        waitInput(until);
+        flush();
+        return true;
+    });
 }
 
 void writeStdout(const char* text) {
-    flushLine();
+    restoredLines.flush();
     // Messages quote names from files: none of their bytes may steer the terminal.
     const std::string shown = cp437Visible(text);
     writeAll(shown.data(), shown.size());
@@ -800,7 +756,7 @@ void writeStdout(const char* text) {
 
 [[noreturn]] void exitProgram(int code) {
     leave();
-    flushLine();
+    restoredLines.flush();
     std::exit(code);
 }
 

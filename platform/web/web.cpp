@@ -22,8 +22,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/cp437.h"
 #include "platform/platform.h"
+#include "platform/restoredLines.h"
 #include "platform/textScreen.h"
 #include "platform/vga/vgaPicture.h"
 
@@ -87,9 +87,11 @@ EM_ASYNC_JS(void, webEnd, (int code, const char* text), {
 
 platform::TextScreen wanted;
 bool dirty = true;
-bool restored = false;     // the screen given back: texts go to the end texts
-std::string endText;       // what the page shows when the run is over
-std::string pendingLine;   // console text after the screen was given back
+bool restored = false;  // the screen given back: texts go to the end texts
+std::string endText;    // what the page shows when the run is over
+void toEndText(const char* text, size_t n) { endText.append(text, n); }
+// Console text after the screen was given back, line by line to the end texts.
+platform::RestoredLines restoredLines{toEndText};
 
 // The screen as last shown, and what changed in each row at the last flush.
 uint8_t cells[platform::TextScreen::rows][platform::TextScreen::maxCols][2];
@@ -159,13 +161,6 @@ void flush() {
     webShow(&cells[0][0][0], wanted.cols(), picture, vga::pictureWidth, vga::pictureHeight, &spans[0][0]);
 }
 
-void flushLine() {
-    if (pendingLine.empty()) return;
-    endText += pendingLine;
-    endText += '\n';
-    pendingLine.clear();
-}
-
 // [SECTION] input
 
 void queueChar(uint8_t c) {
@@ -211,7 +206,7 @@ double msOfTick(int64_t tick) { return static_cast<double>(tick) * 65536000.0 / 
 namespace platform {
 
 void textmode(int mode) {
-    if (restored) flushLine();
+    if (restored) restoredLines.flush();
     wanted.setMode(mode);
     dirty = true;
     restored = !(mode == textModeC40 || mode == 0);
@@ -225,21 +220,13 @@ void setCursorType(int shape) {
 void textattr(uint8_t attr) { wanted.setAttr(attr); }
 
 void gotoxy(int x, int y) {
-    if (restored) flushLine();
+    if (restored) restoredLines.flush();
     wanted.gotoxy(x, y);
     dirty = true;
 }
 
 void putch(uint8_t c) {
-    if (restored) {
-        if (c == 10) {
-            pendingLine += '\n';
-            endText += pendingLine;
-            pendingLine.clear();
-        } else if (c != 7 && c != 8 && c != 13) {
-            pendingLine += cp437ToUtf8(c);
-        }
-    }
+    if (restored) restoredLines.put(c);
     if (wanted.putch(c) && !restored) webBell();
     dirty = true;
 }
@@ -249,7 +236,7 @@ void cputs(const char* s) {
 }
 
 void clrscr() {
-    if (restored) flushLine();
+    if (restored) restoredLines.flush();
     wanted.clear();
     dirty = true;
 }
@@ -314,12 +301,12 @@ void delay(unsigned ms) {
 }
 
 void writeStdout(const char* text) {
-    flushLine();
+    restoredLines.flush();
     endText += text;
 }
 
 [[noreturn]] void exitProgram(int code) {
-    flushLine();
+    restoredLines.flush();
     webEnd(code, endText.c_str());
     __builtin_unreachable();
 }

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "tests/sdl/levels.h"
 
 namespace xs {
 
@@ -322,6 +323,37 @@ Capture capture(const XServer& x, ::Window w) {
         }
     XDestroyImage(img);
     return c;
+}
+
+void WindowTest::SetUp() {
+    XS_NEED_TOOLS();
+    server = std::make_unique<XServer>();
+    ASSERT_TRUE(server->ok()) << "Xvfb did not start";
+    dir = freshDir(testing::UnitTest::GetInstance()->current_test_info()->name());
+}
+
+void WindowTest::TearDown() {
+    game.reset();
+    dropDir(dir, HasFailure());
+}
+
+void WindowTest::launch(const std::string& program, const std::vector<std::string>& args,
+                        const std::vector<std::string>& env) {
+    game = std::make_unique<Game>(server.get(), program, args, dir, env);
+    window = game->window();
+}
+
+void WindowTest::startInRoom() {
+    writeLevel(dir + "/room.glz", room);
+    launch(GLOZ_PC_SDL, {"room.glz"});
+    ASSERT_NE(window, 0u) << game->err();
+    ASSERT_TRUE(game->waitPresent([](const Present& p) { return find(p, "☻").first == 1; }));
+}
+
+void WindowTest::tap(const std::string& key, int ms) {
+    server->xdotool("keydown " + key);
+    sleepMs(ms);
+    server->xdotool("keyup " + key);
 }
 
 void Capture::savePpm(const std::string& path) const {

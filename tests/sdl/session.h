@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,6 +103,28 @@ struct Capture {
     void savePpm(const std::string& path) const;
 };
 Capture capture(const XServer& x, ::Window w);
+
+// The fixture of the window tests: an X server and a folder of the test's own,
+// and a run of a program there. A test's own SetUp calls this one first and
+// stops where it skipped or failed.
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Starts program with args in the folder (env as given) and waits for its window.
+    void launch(const std::string& program, const std::vector<std::string>& args,
+                const std::vector<std::string>& env = {});
+    // Writes room.glz, starts the desktop build in test mode on it and waits
+    // for Gloz at his start.
+    void startInRoom();
+    // Holds key down for ms.
+    void tap(const std::string& key, int ms);
+
+    std::unique_ptr<XServer> server;
+    std::unique_ptr<Game> game;
+    std::string dir;
+    ::Window window = 0;
+};
 
 }  // namespace xs
 

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/sdl/levels.h"
 #include "tests/sdl/session.h"
 
 namespace {
@@ -38,30 +37,15 @@ double cpuSeconds(pid_t pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-class WindowMeasure : public testing::Test {
+class WindowMeasure : public xs::WindowTest {
 protected:
     void SetUp() override {
-        XS_NEED_TOOLS();
-        server = std::make_unique<xs::XServer>();
-        ASSERT_TRUE(server->ok()) << "Xvfb did not start";
-        dir = xs::freshDir(testing::UnitTest::GetInstance()->current_test_info()->name());
-        xs::writeLevel(dir + "/room.glz", xs::room);
-        game = std::make_unique<xs::Game>(server.get(), GLOZ_PC_SDL, std::vector<std::string>{"room.glz"}, dir);
-        window = game->window();
-        ASSERT_NE(window, 0u) << game->err();
-        ASSERT_TRUE(game->waitPresent([](const Present& p) { return xs::find(p, "☻").first == 1; }));
+        xs::WindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        startInRoom();
+        if (HasFatalFailure()) return;
         xs::focus(*server, window);
     }
-
-    void TearDown() override {
-        game.reset();
-        xs::dropDir(dir, HasFailure());
-    }
-
-    std::unique_ptr<xs::XServer> server;
-    std::unique_ptr<xs::Game> game;
-    std::string dir;
-    ::Window window = 0;
 };
 
 TEST_F(WindowMeasure, IdleProcessorUseAtNormalSpeed) {

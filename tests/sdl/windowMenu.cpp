@@ -20,20 +20,17 @@ bool shows(const Present& p, int row, const std::string& text) {
     return p.rows.size() > static_cast<size_t>(row) && p.rows[row].find(text) != std::string::npos;
 }
 
-class WindowMenu : public testing::Test {
+class WindowMenu : public xs::WindowTest {
 protected:
     void SetUp() override {
-        XS_NEED_TOOLS();
-        server = std::make_unique<xs::XServer>();
-        ASSERT_TRUE(server->ok()) << "Xvfb did not start";
-        dir = xs::freshDir(testing::UnitTest::GetInstance()->current_test_info()->name());
+        xs::WindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         for (const char* name : {"alpha", "beta", "gamma"}) xs::writeLevel(dir + "/" + name + ".glz", xs::room);
         std::ofstream(dir + "/gloz.dat", std::ios::binary) << "alpha\r\nbeta\r\ngamma\r\n";
     }
 
     void start() {
-        game = std::make_unique<xs::Game>(server.get(), GLOZ_PC_SDL, std::vector<std::string>{}, dir);
-        window = game->window();
+        launch(GLOZ_PC_SDL, {});
         ASSERT_NE(window, 0u) << game->err();
         ASSERT_TRUE(game->waitPresent([](const Present& p) { return shows(p, levelRow, "L - Level: "); }));
         xs::focus(*server, window);
@@ -45,16 +42,6 @@ protected:
         EXPECT_TRUE(game->waitPresent([&](const Present& p) { return shows(p, row, text); }))
             << "after " << key << ": " << text;
     }
-
-    void TearDown() override {
-        game.reset();
-        xs::dropDir(dir, HasFailure());
-    }
-
-    std::unique_ptr<xs::XServer> server;
-    std::unique_ptr<xs::Game> game;
-    std::string dir;
-    ::Window window = 0;
 };
 
 TEST_F(WindowMenu, TakesLettersWithTheirCaseAndEscSaves) {

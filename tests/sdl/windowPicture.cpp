@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "platform/vga/vgaPicture.h"
-#include "tests/sdl/levels.h"
 #include "tests/sdl/session.h"
 
 namespace {
@@ -42,18 +41,12 @@ constexpr uint32_t black = 0x000000, blue = 0x0000AA, green = 0x00AA00, magenta 
                    lightGrey = 0xAAAAAA, darkGrey = 0x555555, lightRed = 0xFF5555, yellow = 0xFFFF55,
                    white = 0xFFFFFF, cyan = 0x00AAAA;
 
-class WindowPicture : public testing::Test {
+class WindowPicture : public xs::WindowTest {
 protected:
     void SetUp() override {
-        XS_NEED_TOOLS();
-        server = std::make_unique<xs::XServer>();
-        ASSERT_TRUE(server->ok()) << "Xvfb did not start";
-        dir = xs::freshDir(testing::UnitTest::GetInstance()->current_test_info()->name());
-        xs::writeLevel(dir + "/room.glz", xs::room);
-        game = std::make_unique<xs::Game>(server.get(), GLOZ_PC_SDL, std::vector<std::string>{"room.glz"}, dir);
-        window = game->window();
-        ASSERT_NE(window, 0u) << game->err();
-        ASSERT_TRUE(game->waitPresent([](const Present& p) { return xs::find(p, "☻").first == 1; }));
+        xs::WindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        startInRoom();
     }
 
     // A capture of the window once it has size w x h and Gloz's cell in white.
@@ -66,16 +59,6 @@ protected:
         c.savePpm(dir + "/window.ppm");
         return c;
     }
-
-    void TearDown() override {
-        game.reset();
-        xs::dropDir(dir, HasFailure());
-    }
-
-    std::unique_ptr<xs::XServer> server;
-    std::unique_ptr<xs::Game> game;
-    std::string dir;
-    ::Window window = 0;
 };
 
 TEST_F(WindowPicture, EachCellInItsPaletteColoursAndItsGlyph) {

@@ -18,20 +18,17 @@ constexpr int floorRow = 18;
 // Gloz's place on a present's screen.
 std::pair<int, int> gloz(const Present& p) { return xs::find(p, "☻"); }
 
-class WindowPlay : public testing::Test {
+class WindowPlay : public xs::WindowTest {
 protected:
     void SetUp() override {
-        XS_NEED_TOOLS();
-        server = std::make_unique<xs::XServer>();
-        ASSERT_TRUE(server->ok()) << "Xvfb did not start";
-        dir = xs::freshDir(testing::UnitTest::GetInstance()->current_test_info()->name());
+        xs::WindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         xs::writeLevel(dir + "/room.glz", xs::room);
     }
 
     // Starts a program in test mode on the room and waits for Gloz on the screen.
     void start(const std::string& program = GLOZ_PC_SDL, const std::vector<std::string>& env = {}) {
-        game = std::make_unique<xs::Game>(server.get(), program, std::vector<std::string>{"room.glz"}, dir, env);
-        window = game->window();
+        launch(program, {"room.glz"}, env);
         ASSERT_NE(window, 0u) << game->err();
         ASSERT_TRUE(game->waitPresent([](const Present& p) { return gloz(p) == std::make_pair(1, floorRow); }));
         xs::focus(*server, window);
@@ -68,43 +65,32 @@ protected:
         return {top, right};
     }
 
-    void TearDown() override {
-        game.reset();
-        xs::dropDir(dir, HasFailure());
+    // Space held, Right tapped under it, Space let go a second later.
+    void spaceHeldThenRight() {
+        server->xdotool("keydown space");
+        xs::sleepMs(150);
+        tap("Right", 150);
+        xs::sleepMs(1000);
+        server->xdotool("keyup space");
     }
-
-    std::unique_ptr<xs::XServer> server;
-    std::unique_ptr<xs::Game> game;
-    std::string dir;
-    ::Window window = 0;
 };
 
 TEST_F(WindowPlay, RightPressedAndReleasedAfterATenthMovesOneCell) {
     start();
-    server->xdotool("keydown Right");
-    xs::sleepMs(100);
-    server->xdotool("keyup Right");
+    tap("Right", 100);
     EXPECT_EQ(settled(), std::make_pair(2, floorRow));
     EXPECT_EQ(highestAndFurthest().second, 2);
 }
 
 TEST_F(WindowPlay, RightHeldForASecondWalksToTheWall) {
     start();
-    server->xdotool("keydown Right");
-    xs::sleepMs(1000);
-    server->xdotool("keyup Right");
+    tap("Right", 1000);
     EXPECT_EQ(settled(), std::make_pair(8, floorRow));
 }
 
 TEST_F(WindowPlay, SpaceHeldThenRightJumpsOnce) {
     start();
-    server->xdotool("keydown space");
-    xs::sleepMs(150);
-    server->xdotool("keydown Right");
-    xs::sleepMs(150);
-    server->xdotool("keyup Right");
-    xs::sleepMs(1000);
-    server->xdotool("keyup space");
+    spaceHeldThenRight();
     // One jump: six columns on, three rows up at its top, back on the floor.
     EXPECT_EQ(settled(), std::make_pair(7, floorRow));
     EXPECT_EQ(highestAndFurthest(), std::make_pair(floorRow - 3, 7));
@@ -113,9 +99,7 @@ TEST_F(WindowPlay, SpaceHeldThenRightJumpsOnce) {
 TEST_F(WindowPlay, EscEndsWithExitCodeZero) {
     start();
     // The frame reads Esc as held, so a tap shorter than a frame may go unseen.
-    server->xdotool("keydown Escape");
-    xs::sleepMs(200);
-    server->xdotool("keyup Escape");
+    tap("Escape", 200);
     EXPECT_EQ(game->waitExit(), 0);
     EXPECT_EQ(game->out(), "");
 }
@@ -173,25 +157,13 @@ TEST_F(WindowPlay, ControllerBackEndsWithExitCodeZero) {
 // the window last presented before Esc.
 TEST_F(WindowPlay, RecordedKeysPlayBackInTheDemoRunnerToTheSameScreen) {
     start(GLOZ_PC_SDL, {"GLOZ_RECORD=" + dir + "/run.keys"});
-    server->xdotool("keydown Right");
-    xs::sleepMs(100);
-    server->xdotool("keyup Right");
+    tap("Right", 100);
     xs::sleepMs(300);
-    server->xdotool("keydown space");
-    xs::sleepMs(150);
-    server->xdotool("keydown Right");
-    xs::sleepMs(150);
-    server->xdotool("keyup Right");
-    xs::sleepMs(1000);
-    server->xdotool("keyup space");
-    server->xdotool("keydown Right");
-    xs::sleepMs(600);
-    server->xdotool("keyup Right");
+    spaceHeldThenRight();
+    tap("Right", 600);
     ASSERT_NE(settled().first, 1) << "he moved";
     const std::vector<std::string> shown = game->trace().presents.back().rows;
-    server->xdotool("keydown Escape");
-    xs::sleepMs(200);
-    server->xdotool("keyup Escape");
+    tap("Escape", 200);
     ASSERT_EQ(game->waitExit(), 0);
 
     std::ifstream in(dir + "/run.keys");
@@ -222,8 +194,7 @@ TEST_F(WindowPlay, RecordedKeysPlayBackInTheDemoRunnerToTheSameScreen) {
 }
 
 TEST_F(WindowPlay, PalmtopWindowHasItsTitleAndEndsOnEsc) {
-    game = std::make_unique<xs::Game>(server.get(), GLOZ_PALM_SDL, std::vector<std::string>{"room.glz"}, dir);
-    window = game->window();
+    launch(GLOZ_PALM_SDL, {"room.glz"});
     ASSERT_NE(window, 0u) << game->err();
     std::string cmd = "DISPLAY=" + server->display() + " xdotool getwindowname " + std::to_string(window);
     std::FILE* p = popen(cmd.c_str(), "r");
@@ -235,9 +206,7 @@ TEST_F(WindowPlay, PalmtopWindowHasItsTitleAndEndsOnEsc) {
     // Its map window shows rows 0 to 13: the panel's row 15 shows the score.
     EXPECT_TRUE(game->waitPresent([](const Present& q) { return q.rows[15].find("Score:") != std::string::npos; }));
     xs::focus(*server, window);
-    server->xdotool("keydown Escape");
-    xs::sleepMs(200);
-    server->xdotool("keyup Escape");
+    tap("Escape", 200);
     EXPECT_EQ(game->waitExit(), 0);
 }
 

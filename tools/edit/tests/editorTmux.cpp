@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -290,6 +291,26 @@ TEST(EditorTmux, CtrlCKeepsUnsavedChangesBesideTheLevel) {
     EXPECT_EQ(readFile(dir.path / "first.glz.unsaved"), expected);
 }
 
+// Sends each key, none for an empty step, 350 ms apart.
+void typeSteps(const Pane& pane, std::initializer_list<const char*> steps) {
+    for (const char* k : steps) {
+        if (*k) pane.keys(k);
+        usleep(350'000);
+    }
+}
+
+// The demo runner's output is the screen shown, row for row.
+void expectRunnerShows(const std::string& out, const std::vector<std::string>& shown) {
+    std::istringstream in(out);
+    std::string line;
+    std::getline(in, line);
+    ASSERT_EQ(line, "screen 40x25") << out;
+    for (int y = 0; y < 25; ++y) {
+        std::getline(in, line);
+        EXPECT_EQ(line, shown[static_cast<size_t>(y)]) << "row " << y + 1;
+    }
+}
+
 // A real game in tmux, recorded, then played by the demo runner: the screen the
 // runner ends on is the one the terminal was left showing.
 TEST(RecordTmux, RecordedGamePlaysBackToTheSameScreen) {
@@ -299,12 +320,8 @@ TEST(RecordTmux, RecordedGamePlaysBackToTheSameScreen) {
     Pane pane(dir.path, "GLOZ_RECORD=run.keys " + quote(GLOZ_GAME_PC) + " first.glz", true);
     ASSERT_TRUE(pane.waitShows("Gloz 4.0g Beta"));
     // Walks, a climb, a jump, a life given up (and its pause), more walking.
-    const char* const steps[] = {"Right", "Right", "Right", "Left", "Up", "Right", "Right",
-                                 "Space", "Right", "K", "", "", "", "", "", "", "", "Right", "Left"};
-    for (const char* k : steps) {
-        if (*k) pane.keys(k);
-        usleep(350'000);
-    }
+    typeSteps(pane, {"Right", "Right", "Right", "Left", "Up", "Right", "Right", "Space", "Right", "K",
+                     "", "", "", "", "", "", "", "Right", "Left"});
     usleep(1'200'000);
     pane.keys("Escape");
     EXPECT_EQ(pane.exitStatus(), 0);
@@ -323,14 +340,7 @@ TEST(RecordTmux, RecordedGamePlaysBackToTheSameScreen) {
     std::ofstream(dir.path / "replay.keys") << script;
 
     const std::string out = run("cd " + quote(dir.path.string()) + " && " + quote(GLOZ_DEMO_PC) + " first.glz replay.keys");
-    std::istringstream in(out);
-    std::string line;
-    std::getline(in, line);
-    ASSERT_EQ(line, "screen 40x25") << out;
-    for (int y = 0; y < 25; ++y) {
-        std::getline(in, line);
-        EXPECT_EQ(line, shown[static_cast<size_t>(y)]) << "row " << y + 1;
-    }
+    ASSERT_NO_FATAL_FAILURE(expectRunnerShows(out, shown));
     EXPECT_NE(shown[22].find("Lives: 03"), std::string::npos) << "the life given up shows";
 }
 
@@ -348,13 +358,9 @@ TEST(RecordTmux, MenuAndTwoGamesPlayBackToTheSameScreen) {
     }
     Pane pane(recordDir.path, "GLOZ_RECORD=run.keys " + quote(GLOZ_GAME_PC), true);
     ASSERT_TRUE(pane.waitShows("Press SPACE to play!"));
-    const char* const steps[] = {"l", "", "Space", "", "Right", "Right", "Up", "K", "", "", "",
-                                 "",  "", "",      "", "Left",  "",      "Escape", "", "", "l",
-                                 "",  "Space", "", "Right", "Space", "Left", "", "", "Escape", "", ""};
-    for (const char* k : steps) {
-        if (*k) pane.keys(k);
-        usleep(350'000);
-    }
+    typeSteps(pane, {"l", "", "Space", "", "Right", "Right", "Up", "K", "", "", "",
+                     "", "", "", "", "Left", "", "Escape", "", "", "l",
+                     "", "Space", "", "Right", "Space", "Left", "", "", "Escape", "", ""});
     // The menu shows the list's third name with a capital, as it shows every name.
     std::istringstream list(readFile(shippedDir / "gloz.dat"));
     std::string third;
@@ -369,14 +375,7 @@ TEST(RecordTmux, MenuAndTwoGamesPlayBackToTheSameScreen) {
     std::ofstream(replayDir.path / "run.keys") << script;
 
     const std::string out = run("cd " + quote(replayDir.path.string()) + " && " + quote(GLOZ_DEMO_PC) + " run.keys");
-    std::istringstream in(out);
-    std::string line;
-    std::getline(in, line);
-    ASSERT_EQ(line, "screen 40x25") << out;
-    for (int y = 0; y < 25; ++y) {
-        std::getline(in, line);
-        EXPECT_EQ(line, shown[static_cast<size_t>(y)]) << "row " << y + 1;
-    }
+    ASSERT_NO_FATAL_FAILURE(expectRunnerShows(out, shown));
 }
 
 TEST(RecordTmux, AScriptThatCannotBeWrittenIsRefusedBeforeTheTerminalIsTaken) {

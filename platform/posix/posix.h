@@ -1,0 +1,30 @@
+// What the machines on a POSIX system (the terminal and the window) share: the
+// real-time clock and its ticks, sleeping, and standard output written whole.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace posix {
+
+// Microseconds of the monotonic clock, and its reading when the program started.
+int64_t monotonicUs();
+extern const int64_t startUs;
+
+// Ticks of 65536 / 1193182 s each since the program started: the tick at time
+// us, and the first time of a tick.
+int64_t ticksAt(int64_t us);
+int64_t usOfTick(int64_t tick);
+
+// Sleeps for us; input does not wake it.
+void sleepUs(int64_t us);
+
+// delay's wait, until the time until: through wait(until), which may return
+// early (as on input), while it says that the machine has its screen (true),
+// else asleep.
+void waitUntil(int64_t until, bool (*wait)(int64_t until));
+
+// Writes every byte to standard output, through interrupts and a full queue;
+// gives up once it is gone.
+void writeAll(const char* data, size_t n);
+
+}  // namespace posix
