@@ -1,4 +1,5 @@
-// What a program on the SDL machine may set before the game starts.
+// What a program on the SDL machine may set before the game starts, and may ask
+// of the window.
 #pragma once
 
 namespace sdl {
@@ -10,5 +11,9 @@ void setWindowTitle(const char* title);
 // window is open; tests drive SDL's virtual controllers from it.
 using PumpHook = void (*)();
 void setPumpHook(PumpHook hook);
+
+// Whether the window's close button was pressed while no key handler was
+// hooked; from then on getch() gives Esc.
+bool windowClosed();
 
 }  // namespace sdl

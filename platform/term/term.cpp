@@ -32,9 +32,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/clickQueue.h"
 #include "platform/cp437.h"
 #include "platform/keyRecord.h"
 #include "platform/platform.h"
+#include "platform/pointer.h"
 #include "platform/term/consoleGuardian.h"
 #include "platform/term/consoleKeys.h"
 #include "platform/term/keyDecoder.h"
@@ -93,6 +95,13 @@ term::KeyLinger linger;
 uint8_t charQueue[64];
 size_t charHead = 0;
 size_t charCount = 0;
+
+// Mouse reports, only while a program wants clicks: button presses, in the SGR
+// form where the terminal has it.
+bool clicksWanted = false;
+platform::ClickQueue clicks;
+constexpr const char* mouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr const char* mouseOff = "\x1b[?1006l\x1b[?1000l";
 
 int64_t monotonicUs() {
     timespec ts;
@@ -251,6 +260,7 @@ void buildSequences() {
     // Pasted text marked as such, so that the decoder can drop it instead of
     // taking it for keys.
     if (keyMode != KeyMode::console) append(enterSeq, enterLen, sizeof enterSeq, "\x1b[?2004h");
+    if (clicksWanted) append(enterSeq, enterLen, sizeof enterSeq, mouseOn);
     if (keyMode == KeyMode::console) {
         // The console's palette set to the VGA colours, by ANSI number.
         for (int ansi = 0; ansi < 16; ++ansi) {
@@ -264,6 +274,7 @@ void buildSequences() {
     if (keyMode == KeyMode::protocol) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[<u");
     if (syncOutput) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[?2026l");
     if (keyMode != KeyMode::console) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[?2004l");
+    if (clicksWanted) append(leaveSeq, leaveLen, sizeof leaveSeq, mouseOff);
     append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
     if (keyMode == KeyMode::console) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b]R");
 }
@@ -528,9 +539,26 @@ bool isModifierKey(uint8_t scan) {
     }
 }
 
+// takeTerminalClick
+// A click at the terminal's column x and row y, to the cell of the screen under
+// it; a program reading keys learns of it by getch().
+void takeTerminalClick(int x, int y) {
+    int col = 0;
+    int row = 0;
+    if (!clicksWanted || !term::cellAt(renderer.layout(), wanted.cols(), x, y, col, row)) return;
+    clicks.push(col, row);
+    if (handler) return;
+    queueChar(0);
+    queueChar(static_cast<uint8_t>(platform::clickScan));
+}
+
 // dispatch
 // One decoded item: a key to the hooked handler, or to the menu's queue.
 void dispatch(const term::Input& in, int64_t now) {
+    if (in.type == term::Input::click) {
+        takeTerminalClick(in.x, in.y);
+        return;
+    }
     if (in.type != term::Input::key) {
         if (!probing) return;
         if (in.type == term::Input::keyboardFlags) keyMode = KeyMode::protocol;
@@ -803,5 +831,21 @@ void writeStdout(const char* text) {
     flushLine();
     std::exit(code);
 }
+
+void wantClicks(bool on) {
+    if (on == clicksWanted) return;
+    // The signal handlers send these sequences: none may see them half made.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    clicksWanted = on;
+    buildSequences();
+    if (phase == Phase::active) writeAll(on ? mouseOn : mouseOff, std::strlen(on ? mouseOn : mouseOff));
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (!on) clicks.clear();
+}
+
+bool takeClick(int& col, int& row) { return clicks.take(col, row); }
 
 }  // namespace platform
