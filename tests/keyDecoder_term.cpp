@@ -134,7 +134,9 @@ TEST(KeyDecoderTerm, ProtocolEvents) {
 const Case mouseCases[] = {
     {"press in the SGR form", {"\x1b[<0;12;7M"}, {"click:12,7"}},
     {"release in the SGR form is nothing", {"\x1b[<0;12;7m"}, {}},
-    {"press with Shift, Alt and Ctrl", {"\x1b[<4;1;1M\x1b[<8;2;1M\x1b[<16;3;1M"}, {"click:1,1", "click:2,1", "click:3,1"}},
+    {"press with Shift, Alt and Ctrl",
+     {"\x1b[<4;1;1M\x1b[<8;2;1M\x1b[<16;3;1M"},
+     {"click:1,1", "click:2,1", "click:3,1"}},
     {"middle and right buttons", {"\x1b[<1;5;5M\x1b[<2;5;5M"}, {}},
     {"a move with the button held", {"\x1b[<32;5;5M"}, {}},
     {"the wheel", {"\x1b[<64;5;5M\x1b[<65;5;5M"}, {}},

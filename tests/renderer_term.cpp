@@ -224,10 +224,10 @@ TEST(RendererTerm, CellUnderATerminalPosition) {
         int col, row;
     };
     const Case cases[] = {
-        {&plain, 1, 1, true, 1, 1},     {&plain, 40, 25, true, 40, 25}, {&plain, 41, 1, false, 0, 0},
-        {&plain, 1, 26, false, 0, 0},   {&plain, 0, 1, false, 0, 0},    {&wide, 10, 3, false, 0, 0},
-        {&wide, 11, 3, true, 1, 1},     {&wide, 12, 3, true, 1, 1},     {&wide, 13, 3, true, 2, 1},
-        {&wide, 90, 27, true, 40, 25},  {&wide, 91, 27, false, 0, 0},   {&wide, 50, 2, false, 0, 0},
+        {&plain, 1, 1, true, 1, 1},    {&plain, 40, 25, true, 40, 25}, {&plain, 41, 1, false, 0, 0},
+        {&plain, 1, 26, false, 0, 0},  {&plain, 0, 1, false, 0, 0},    {&wide, 10, 3, false, 0, 0},
+        {&wide, 11, 3, true, 1, 1},    {&wide, 12, 3, true, 1, 1},     {&wide, 13, 3, true, 2, 1},
+        {&wide, 90, 27, true, 40, 25}, {&wide, 91, 27, false, 0, 0},   {&wide, 50, 2, false, 0, 0},
         {&wide, 50, 28, false, 0, 0},
     };
     for (const Case& c : cases) {

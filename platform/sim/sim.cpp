@@ -65,7 +65,9 @@ void scheduleKey(int32_t tick, uint8_t byte) {
 void queueMenuChar(uint8_t c) { m.menuChars.push_back(c); }
 
 void queueClick(int col, int row) {
-    if (!m.clicksWanted || col < 1 || row < 1 || col > m.screen.cols() || row > platform::TextScreen::rows) return;
+    if (!m.clicksWanted || col < 1 || row < 1 || col > m.screen.cols() ||
+        row > platform::TextScreen::rows)
+        return;
     m.clicks.push(col, row);
     m.menuChars.push_back(0);
     m.menuChars.push_back(static_cast<uint8_t>(platform::clickScan));

@@ -316,7 +316,8 @@ void KeyDecoder::feed(uint8_t byte, int64_t nowUs) {
         x10_[x10Len_++] = byte;
         if (x10Len_ < 3) return;
         state_ = State::ground;
-        if (x10_[0] >= 32 && x10_[1] > 32 && x10_[2] > 32) mouseReport(x10_[0] - 32u, x10_[1] - 32u, x10_[2] - 32u);
+        if (x10_[0] >= 32 && x10_[1] > 32 && x10_[2] > 32)
+            mouseReport(x10_[0] - 32u, x10_[1] - 32u, x10_[2] - 32u);
         return;
     }
 }

@@ -18,11 +18,11 @@ enum class KeyForm : uint8_t { coded, bare, plain };
 // One decoded item of terminal input.
 struct Input {
     enum Type : uint8_t {
-        key,              // a key event
-        keyboardFlags,    // CSI ? flags u: the terminal speaks the keyboard protocol
-        deviceAttributes, // CSI ? ... c: primary device attributes
-        syncMode,         // CSI ? 2026 ; value $ y: synchronized output status
-        click,            // the main mouse button pressed, at x, y
+        key,               // a key event
+        keyboardFlags,     // CSI ? flags u: the terminal speaks the keyboard protocol
+        deviceAttributes,  // CSI ? ... c: primary device attributes
+        syncMode,          // CSI ? 2026 ; value $ y: synchronized output status
+        click,             // the main mouse button pressed, at x, y
     };
     Type type = key;
     KeyKind kind = KeyKind::press;

@@ -841,7 +841,8 @@ void wantClicks(bool on) {
     sigprocmask(SIG_BLOCK, &all, &before);
     clicksWanted = on;
     buildSequences();
-    if (phase == Phase::active) writeAll(on ? mouseOn : mouseOff, std::strlen(on ? mouseOn : mouseOff));
+    if (phase == Phase::active)
+        writeAll(on ? mouseOn : mouseOff, std::strlen(on ? mouseOn : mouseOff));
     sigprocmask(SIG_SETMASK, &before, nullptr);
     if (!on) clicks.clear();
 }

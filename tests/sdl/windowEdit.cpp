@@ -45,19 +45,23 @@ std::string message(const Present& p) {
 // The windows whose name begins "Gloz IV" and the programs that own them.
 std::vector<std::pair<::Window, std::string>> glozWindows(const xs::XServer& x) {
     std::vector<std::pair<::Window, std::string>> found;
-    const std::string cmd = "DISPLAY=" + x.display() + " xdotool search --name '^Gloz IV' 2>/dev/null";
+    const std::string cmd =
+        "DISPLAY=" + x.display() + " xdotool search --name '^Gloz IV' 2>/dev/null";
     std::FILE* p = popen(cmd.c_str(), "r");
     if (!p) return found;
     unsigned long id = 0;
     while (std::fscanf(p, "%lu", &id) == 1) found.push_back({id, ""});
     pclose(p);
     for (auto& [w, program] : found) {
-        const std::string pidCmd = "DISPLAY=" + x.display() + " xdotool getwindowpid " + std::to_string(w) + " 2>/dev/null";
+        const std::string pidCmd = "DISPLAY=" + x.display() + " xdotool getwindowpid " +
+                                   std::to_string(w) + " 2>/dev/null";
         std::FILE* q = popen(pidCmd.c_str(), "r");
         int pid = 0;
         if (q && std::fscanf(q, "%d", &pid) == 1) {
             std::error_code ec;
-            program = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).filename().string();
+            program = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec)
+                          .filename()
+                          .string();
         }
         if (q) pclose(q);
     }
@@ -80,7 +84,8 @@ protected:
 
     // The editor on file, its window shown and focused.
     void start(const std::string& file) {
-        editor = std::make_unique<xs::Game>(server.get(), GLOZ_EDIT_SDL, std::vector<std::string>{file}, dir);
+        editor = std::make_unique<xs::Game>(server.get(), GLOZ_EDIT_SDL,
+                                            std::vector<std::string>{file}, dir);
         window = editor->window();
         ASSERT_NE(window, 0u) << editor->err();
         ASSERT_TRUE(editor->waitPresent([](const Present& p) { return !message(p).empty(); }));
@@ -88,10 +93,12 @@ protected:
     }
 
     bool waitLine(const std::string& start, Present* got = nullptr) {
-        return editor->waitPresent([&](const Present& p) { return startsWith(p, infoRow, start); }, got);
+        return editor->waitPresent([&](const Present& p) { return startsWith(p, infoRow, start); },
+                                   got);
     }
     bool waitSays(const std::string& text) {
-        return editor->waitPresent([&](const Present& p) { return message(p).find(text) != std::string::npos; });
+        return editor->waitPresent(
+            [&](const Present& p) { return message(p).find(text) != std::string::npos; });
     }
 
     // A click of the main button on the text cell col, row (1-based). The
@@ -103,8 +110,8 @@ protected:
         ASSERT_EQ(a.width % 640, 0) << a.width;
         const int x = (2 * col - 1) * a.width / 80;
         const int y = (2 * row - 1) * a.height / 50;
-        ASSERT_EQ(server->xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
-                                  std::to_string(y) + " click 1"),
+        ASSERT_EQ(server->xdotool("mousemove --window " + std::to_string(window) + " " +
+                                  std::to_string(x) + " " + std::to_string(y) + " click 1"),
                   0);
     }
 
@@ -118,7 +125,8 @@ TEST_F(WindowEdit, AKeyPlacesATileCtrlSSavesItAndAClickMovesTheCursor) {
     xs::writeLevel(dir + "/room.glz", xs::room);
     const std::string original = slurp(dir + "/room.glz");
     start("room.glz");
-    ASSERT_TRUE(editor->waitPresent([](const Present& p) { return startsWith(p, checkRow, "No problems."); }));
+    ASSERT_TRUE(editor->waitPresent(
+        [](const Present& p) { return startsWith(p, checkRow, "No problems."); }));
     // From 2:2, three down and four right is line 5, column 6.
     server->xdotool("key Down Down Down Right Right Right Right d");
     ASSERT_TRUE(waitLine("5:6 ♦ diamond"));
@@ -132,8 +140,8 @@ TEST_F(WindowEdit, AKeyPlacesATileCtrlSSavesItAndAClickMovesTheCursor) {
         int col, row;
         const char* line;
     };
-    for (const Case& c : {Case{12, 9, "9:12 "}, Case{40, 20, "20:40 █"}, Case{21, 19, "19:21 ♦ diamond"},
-                          Case{1, 1, "1:1 █"}}) {
+    for (const Case& c : {Case{12, 9, "9:12 "}, Case{40, 20, "20:40 █"},
+                          Case{21, 19, "19:21 ♦ diamond"}, Case{1, 1, "1:1 █"}}) {
         click(c.col, c.row);
         Present p;
         ASSERT_TRUE(waitLine(c.line, &p)) << c.line << ": " << message(p);
@@ -192,7 +200,8 @@ TEST_F(WindowEdit, TestRunPlaysInTheWindowGameAndComesBack) {
     ASSERT_TRUE(xs::waitFor([&] {
         windows = glozWindows(*server);
         return windows.size() == 1 && windows[0].second == "gloz4-pc-sdl";
-    })) << windows.size() << " windows";
+    })) << windows.size()
+        << " windows";
     ASSERT_TRUE(editor->waitPresent([](const Present& p) {
         for (const std::string& r : p.rows)
             if (r.find("Gloz 4.0g Beta") != std::string::npos) return true;
@@ -207,7 +216,8 @@ TEST_F(WindowEdit, TestRunPlaysInTheWindowGameAndComesBack) {
         if (windows.size() != 1 || windows[0].second != "gloz4-edit-sdl") return false;
         window = windows[0].first;
         return true;
-    })) << windows.size() << " windows";
+    })) << windows.size()
+        << " windows";
     ASSERT_TRUE(waitSays("A win! Keep the keys as ./proofs/step.keys? (y/n)"));
     xs::focus(*server, window);
     server->xdotool("key y");

@@ -281,7 +281,8 @@ void testRun() {
             say(r.error, problemAttr);
         } else if (scriptWins(dir, name, keys)) {
             std::string script = readWhole(keys);
-            script = "# " + fs::path(ed.path).stem().string() + ": a test run in " + editorName + " that won\n" + script;
+            script = "# " + fs::path(ed.path).stem().string() + ": a test run in " + editorName +
+                     " that won\n" + script;
             keepProof("A win!", script);
         } else {
             say("Test run over: no win to keep.");

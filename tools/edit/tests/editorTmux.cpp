@@ -479,8 +479,8 @@ TEST(EditorTmux, SolverTellsTheLengthOfAWinOrThatNoneWasFound) {
 
 // A press of the mouse's main button, as a terminal reports it (SGR form).
 std::string clickAt(int col, int row) {
-    return "\x1b[<0;" + std::to_string(col) + ";" + std::to_string(row) + "M\x1b[<0;" + std::to_string(col) + ";" +
-           std::to_string(row) + "m";
+    return "\x1b[<0;" + std::to_string(col) + ";" + std::to_string(row) + "M\x1b[<0;" +
+           std::to_string(col) + ";" + std::to_string(row) + "m";
 }
 
 TEST(EditorTmux, AClickOnTheMapMovesTheCursorThere) {
@@ -489,7 +489,8 @@ TEST(EditorTmux, AClickOnTheMapMovesTheCursorThere) {
     fs::copy_file(shippedDir / "first.glz", dir.path / "first.glz");
     Pane pane(dir.path, editCommand("first.glz"));
     ASSERT_TRUE(editorReady(pane));
-    ASSERT_TRUE(waitFor([&] { return pane.reportsClicks(); })) << "the editor asks for mouse reports";
+    ASSERT_TRUE(waitFor([&] { return pane.reportsClicks(); }))
+        << "the editor asks for mouse reports";
     struct Case {
         int col, row;
         const char* line;  // the start of the cursor's line
@@ -497,7 +498,8 @@ TEST(EditorTmux, AClickOnTheMapMovesTheCursorThere) {
     // The pane is 40 x 25: a map cell is one terminal cell.
     for (const Case& c : {Case{10, 7, "7:10 "}, Case{40, 20, "20:40 "}, Case{1, 1, "1:1 "}}) {
         pane.bytes(clickAt(c.col, c.row));
-        ASSERT_TRUE(waitFor([&] { return pane.row(23).rfind(c.line, 0) == 0; })) << c.line << ": " << pane.row(23);
+        ASSERT_TRUE(waitFor([&] { return pane.row(23).rfind(c.line, 0) == 0; }))
+            << c.line << ": " << pane.row(23);
     }
     // Off the map (the palette, the message rows) the cursor stays; a key after
     // the click still acts where the cursor is.
@@ -520,14 +522,17 @@ TEST(EditorTmux, MouseReportsAreOffWhileTheGamePlaysAndWhenTheEditorEnds) {
     ASSERT_TRUE(waitFor([&] { return pane.reportsClicks(); }));
     pane.keys("t");
     ASSERT_TRUE(pane.waitShows("Gloz 4.0g Beta"));
-    EXPECT_EQ(pane.format("#{mouse_standard_flag}#{mouse_sgr_flag}"), "00") << "the game gets no reports";
+    EXPECT_EQ(pane.format("#{mouse_standard_flag}#{mouse_sgr_flag}"), "00")
+        << "the game gets no reports";
     pane.keys("Escape");
     ASSERT_TRUE(pane.waitSays("Test run over: no win to keep."));
-    ASSERT_TRUE(waitFor([&] { return pane.reportsClicks(); })) << "back in the editor, clicks count again";
+    ASSERT_TRUE(waitFor([&] { return pane.reportsClicks(); }))
+        << "back in the editor, clicks count again";
     pane.bytes(clickAt(3, 4));
     ASSERT_TRUE(waitFor([&] { return pane.row(23).rfind("4:3 ", 0) == 0; })) << pane.row(23);
     quitClean(pane);
-    EXPECT_EQ(pane.format("#{mouse_standard_flag}#{mouse_sgr_flag}"), "00") << "the shell gets its terminal back";
+    EXPECT_EQ(pane.format("#{mouse_standard_flag}#{mouse_sgr_flag}"), "00")
+        << "the shell gets its terminal back";
 }
 
 }  // namespace
