@@ -250,6 +250,11 @@ void append(char* buf, size_t& len, size_t cap, const char* s) {
     }
 }
 
+// mouseReports
+// Whether the terminal is to send them. Not on a Linux console in raw mode:
+// there a mouse report would come among the scan codes.
+bool mouseReports() { return clicksWanted && keyMode != KeyMode::console; }
+
 // buildSequences
 // The bytes that enter and leave the game's modes, ready for a signal handler.
 void buildSequences() {
@@ -260,7 +265,7 @@ void buildSequences() {
     // Pasted text marked as such, so that the decoder can drop it instead of
     // taking it for keys.
     if (keyMode != KeyMode::console) append(enterSeq, enterLen, sizeof enterSeq, "\x1b[?2004h");
-    if (clicksWanted) append(enterSeq, enterLen, sizeof enterSeq, mouseOn);
+    if (mouseReports()) append(enterSeq, enterLen, sizeof enterSeq, mouseOn);
     if (keyMode == KeyMode::console) {
         // The console's palette set to the VGA colours, by ANSI number.
         for (int ansi = 0; ansi < 16; ++ansi) {
@@ -274,7 +279,7 @@ void buildSequences() {
     if (keyMode == KeyMode::protocol) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[<u");
     if (syncOutput) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[?2026l");
     if (keyMode != KeyMode::console) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[?2004l");
-    if (clicksWanted) append(leaveSeq, leaveLen, sizeof leaveSeq, mouseOff);
+    if (mouseReports()) append(leaveSeq, leaveLen, sizeof leaveSeq, mouseOff);
     append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
     if (keyMode == KeyMode::console) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b]R");
 }
@@ -841,7 +846,7 @@ void wantClicks(bool on) {
     sigprocmask(SIG_BLOCK, &all, &before);
     clicksWanted = on;
     buildSequences();
-    if (phase == Phase::active)
+    if (phase == Phase::active && keyMode != KeyMode::console)
         writeAll(on ? mouseOn : mouseOff, std::strlen(on ? mouseOn : mouseOff));
     sigprocmask(SIG_SETMASK, &before, nullptr);
     if (!on) clicks.clear();
