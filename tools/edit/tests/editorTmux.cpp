@@ -301,7 +301,8 @@ TEST(EditorTmux, CtrlCKeepsUnsavedChangesBesideTheLevel) {
     ASSERT_TRUE(pane.waitShows("3:3 ♦ diamond"));
     pane.keys("C-c");
     EXPECT_EQ(pane.exitStatus(), 130);
-    EXPECT_EQ(pane.format("#{mouse_standard_flag}#{mouse_sgr_flag}"), "00") << "no mouse reports for the shell";
+    EXPECT_EQ(pane.format("#{mouse_standard_flag}#{mouse_sgr_flag}"), "00")
+        << "no mouse reports for the shell";
     EXPECT_EQ(readFile(dir.path / "err"), "gloz4-edit: unsaved changes kept in first.glz.unsaved\n");
     EXPECT_EQ(readFile(dir.path / "first.glz"), readFile(shippedDir / "first.glz"));
     std::string expected = readFile(shippedDir / "first.glz");
