@@ -536,6 +536,24 @@ namespace sdl {
 void setWindowTitle(const char* t) { title = t; }
 void setPumpHook(PumpHook hook) { pumpHook = hook; }
 bool windowClosed() { return closing; }
+
+void hideWindow(bool hidden) {
+    if (phase != Phase::active) return;
+    if (hidden) {
+        releaseEverything();
+        SDL_HideWindow(window);
+        // Another program may write its trace to the same file meanwhile.
+        if (trace) std::fclose(trace);
+        trace = nullptr;
+        return;
+    }
+    if (const char* path = std::getenv("GLOZ_SDL_TRACE")) trace = std::fopen(path, "w");
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
+    shownValid = false;
+    dirty = true;
+    repaint = true;
+}
 }  // namespace sdl
 
 // [SECTION] platform

@@ -16,4 +16,9 @@ void setPumpHook(PumpHook hook);
 // hooked; from then on getch() gives Esc.
 bool windowClosed();
 
+// Takes the window off the screen (true), as it stands, or puts it back there
+// (false): for the time another program has the display, without the window's
+// size, place and full screen lost by closing it.
+void hideWindow(bool hidden);
+
 }  // namespace sdl

@@ -42,11 +42,12 @@ std::string message(const Present& p) {
     return m;
 }
 
-// The windows whose name begins "Gloz IV" and the programs that own them.
+// The windows on the screen whose name begins "Gloz IV" and the programs that
+// own them.
 std::vector<std::pair<::Window, std::string>> glozWindows(const xs::XServer& x) {
     std::vector<std::pair<::Window, std::string>> found;
     const std::string cmd =
-        "DISPLAY=" + x.display() + " xdotool search --name '^Gloz IV' 2>/dev/null";
+        "DISPLAY=" + x.display() + " xdotool search --onlyvisible --name '^Gloz IV' 2>/dev/null";
     std::FILE* p = popen(cmd.c_str(), "r");
     if (!p) return found;
     unsigned long id = 0;
@@ -184,7 +185,8 @@ TEST_F(WindowEdit, CtrlCAndTheCloseButtonKeepUnsavedChangesBesideTheLevel) {
 }
 
 // T plays the level in gloz4-pc-sdl, the window game beside the editor; the
-// editor's window is away meanwhile and comes back with the offer of a proof.
+// editor's window is hidden meanwhile and comes back, the same window, with the
+// offer of a proof.
 TEST_F(WindowEdit, TestRunPlaysInTheWindowGameAndComesBack) {
     std::vector<std::string> step = xs::room;
     // Gloz one step left of the exit, no diamond, the maker walled in.
@@ -194,8 +196,9 @@ TEST_F(WindowEdit, TestRunPlaysInTheWindowGameAndComesBack) {
     step[18] = "█   ☺§" + std::string(33, ' ') + "█";
     xs::writeLevel(dir + "/step.glz", step);
     start("step.glz");
+    const ::Window before = window;
     server->xdotool("key t");
-    // The game's own window, owned by the window game; the editor's is gone.
+    // The game's own window, owned by the window game; the editor's is hidden.
     std::vector<std::pair<::Window, std::string>> windows;
     ASSERT_TRUE(xs::waitFor([&] {
         windows = glozWindows(*server);
@@ -209,8 +212,7 @@ TEST_F(WindowEdit, TestRunPlaysInTheWindowGameAndComesBack) {
     }));
     xs::focus(*server, windows[0].first);
     server->xdotool("key Right");
-    // Back in a window of the editor's own.
-    window = 0;
+    // The editor's window back on the screen.
     ASSERT_TRUE(xs::waitFor([&] {
         windows = glozWindows(*server);
         if (windows.size() != 1 || windows[0].second != "gloz4-edit-sdl") return false;
@@ -218,6 +220,7 @@ TEST_F(WindowEdit, TestRunPlaysInTheWindowGameAndComesBack) {
         return true;
     })) << windows.size()
         << " windows";
+    EXPECT_EQ(window, before) << "the window is kept, not made anew";
     ASSERT_TRUE(waitSays("A win! Keep the keys as ./proofs/step.keys? (y/n)"));
     xs::focus(*server, window);
     server->xdotool("key y");

@@ -261,8 +261,19 @@ bool scriptWins(const std::string& dir, const std::string& name, const std::stri
            r.output.find("\nexit 1\n") != std::string::npos;
 }
 
+// The terminal given back to the shell's modes for the game, or the window
+// hidden while the game has its own, and taken again.
+void giveScreenAway(bool away) {
+#ifdef GLOZ_EDIT_WINDOW
+    sdl::hideWindow(away);
+#else
+    if (away) platform::setCursorType(platform::cursorNormal);
+    platform::textmode(away ? platform::textModeC80 : platform::textModeC40);
+#endif
+}
+
 // T: the level played by the game (gloz4-pc in this terminal, gloz4-pc-sdl in a
-// window of its own while ours is closed), keys recorded, then back.
+// window of its own while ours is hidden), keys recorded, then back.
 void testRun() {
     const std::string dir = edit::makeTempDir();
     if (dir.empty()) {
@@ -272,11 +283,10 @@ void testRun() {
     const std::string name = runName();
     if (stageCopy(dir, name)) {
         const std::string keys = dir + "/run.keys";
-        platform::setCursorType(platform::cursorNormal);
-        platform::textmode(platform::textModeC80);
+        giveScreenAway(true);
         const edit::RunResult r = edit::runProgram(edit::programBeside(gameName), {name}, dir,
                                                    {"GLOZ_RECORD=" + keys}, false, 0);
-        platform::textmode(platform::textModeC40);
+        giveScreenAway(false);
         if (!r.started || !r.error.empty()) {
             say(r.error, problemAttr);
         } else if (scriptWins(dir, name, keys)) {
