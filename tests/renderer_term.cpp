@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <regex>
 #include <string>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/platform.h"
@@ -204,6 +205,43 @@ TEST(RendererTerm, WideCellsCentredInALargerTerminal) {
     EXPECT_EQ(m.row(2), std::string(10, ' ') + "██A ──│");
     EXPECT_EQ(m.at(11, 2).bg, 41) << "the second column in the cell's colours";
     EXPECT_EQ(m.at(9, 2).bg, -1) << "the margin is left alone";
+}
+
+// The PC cell under a terminal position: the margins of a centred screen are
+// no cell, and both columns of a wide cell are the same one.
+TEST(RendererTerm, CellUnderATerminalPosition) {
+    term::Layout wide;
+    wide.termCols = 100;
+    wide.termRows = 30;
+    wide.cellWidth = 2;
+    wide.originX = 10;
+    wide.originY = 2;
+    term::Layout plain;  // 40 x 25, nothing around it
+    struct Case {
+        const term::Layout* layout;
+        int x, y;
+        bool on;
+        int col, row;
+    };
+    const Case cases[] = {
+        {&plain, 1, 1, true, 1, 1},    {&plain, 40, 25, true, 40, 25}, {&plain, 41, 1, false, 0, 0},
+        {&plain, 1, 26, false, 0, 0},  {&plain, 0, 1, false, 0, 0},    {&wide, 10, 3, false, 0, 0},
+        {&wide, 11, 3, true, 1, 1},    {&wide, 12, 3, true, 1, 1},     {&wide, 13, 3, true, 2, 1},
+        {&wide, 90, 27, true, 40, 25}, {&wide, 91, 27, false, 0, 0},   {&wide, 50, 2, false, 0, 0},
+        {&wide, 50, 28, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int col = 0;
+        int row = 0;
+        ASSERT_EQ(term::cellAt(*c.layout, 40, c.x, c.y, col, row), c.on) << c.x << "," << c.y;
+        if (c.on) {
+            EXPECT_EQ(std::make_pair(col, row), std::make_pair(c.col, c.row)) << c.x << "," << c.y;
+        }
+    }
+    int col = 0;
+    int row = 0;
+    ASSERT_TRUE(term::cellAt(plain, 80, 80, 1, col, row)) << "an 80-column screen is 80 cells wide";
+    EXPECT_EQ(col, 80);
 }
 
 TEST(RendererTerm, TrueColourUsesTheVgaPalette) {

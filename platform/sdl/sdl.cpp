@@ -26,12 +26,15 @@
 
 #include <SDL.h>
 
+#include "platform/clickQueue.h"
 #include "platform/cp437.h"
 #include "platform/keyRecord.h"
 #include "platform/platform.h"
+#include "platform/pointer.h"
 #include "platform/posix/posix.h"
 #include "platform/restoredLines.h"
 #include "platform/sdl/sdlKeys.h"
+#include "platform/sdl/sdlPointer.h"
 #include "platform/sdl/sdlWindow.h"
 #include "platform/textScreen.h"
 #include "platform/vga/vgaPicture.h"
@@ -62,6 +65,9 @@ uint8_t charQueue[64];
 size_t charHead = 0;
 size_t charCount = 0;
 bool closing = false;  // the window was closed while the menu had it: Esc from now on
+// Presses of the main button, only while a program wants clicks.
+bool clicksWanted = false;
+platform::ClickQueue clicks;
 
 // Keys whose make went out and whose break has not.
 bool keyHeld[SDL_NUM_SCANCODES];
@@ -408,6 +414,30 @@ void textInput(const char* text) {
     }
 }
 
+// mouseDown
+// A press of the main button, to the text cell under it; a program reading keys
+// learns of it by getch().
+void mouseDown(const SDL_MouseButtonEvent& e) {
+    if (!clicksWanted || e.button != SDL_BUTTON_LEFT || !window || !renderer) return;
+    int ww = 0;
+    int wh = 0;
+    int ow = 0;
+    int oh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    if (ww <= 0 || wh <= 0) return;
+    // The mouse counts in the window's units, the picture in the drawing's pixels.
+    const int x = static_cast<int>(int64_t{e.x} * ow / ww);
+    const int y = static_cast<int>(int64_t{e.y} * oh / wh);
+    int col = 0;
+    int row = 0;
+    if (!sdl::cellOfPoint(pictureRect(ow, oh), wanted.cols(), x, y, col, row)) return;
+    clicks.push(col, row);
+    if (handler) return;
+    queueChar(0);
+    queueChar(static_cast<uint8_t>(platform::clickScan));
+}
+
 // closeRequested
 // The window's close button: in play the game ends at once; the menu gets Esc,
 // which saves the options and quits.
@@ -427,6 +457,7 @@ void handleEvent(const SDL_Event& e) {
         if (e.key.keysym.scancode >= 0 && e.key.keysym.scancode < SDL_NUM_SCANCODES) releaseKey(e.key.keysym.scancode);
         break;
     case SDL_TEXTINPUT: textInput(e.text.text); break;
+    case SDL_MOUSEBUTTONDOWN: mouseDown(e.button); break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST: releaseEverything(); break;
@@ -480,6 +511,25 @@ void pump() {
 namespace sdl {
 void setWindowTitle(const char* t) { title = t; }
 void setPumpHook(PumpHook hook) { pumpHook = hook; }
+bool windowClosed() { return closing; }
+
+void hideWindow(bool hidden) {
+    if (phase != Phase::active) return;
+    if (hidden) {
+        releaseEverything();
+        SDL_HideWindow(window);
+        // Another program may write its trace to the same file meanwhile.
+        if (trace) std::fclose(trace);
+        trace = nullptr;
+        return;
+    }
+    if (const char* path = std::getenv("GLOZ_SDL_TRACE")) trace = std::fopen(path, "w");
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
+    shownValid = false;
+    dirty = true;
+    repaint = true;
+}
 }  // namespace sdl
 
 // [SECTION] platform
@@ -598,5 +648,12 @@ void writeStdout(const char* text) {
     restoredLines.flush();
     std::exit(code);
 }
+
+void wantClicks(bool on) {
+    clicksWanted = on;
+    if (!on) clicks.clear();
+}
+
+bool takeClick(int& col, int& row) { return clicks.take(col, row); }
 
 }  // namespace platform

@@ -5,7 +5,9 @@
 #include <deque>
 #include <vector>
 
+#include "platform/clickQueue.h"
 #include "platform/platform.h"
+#include "platform/pointer.h"
 
 namespace {
 
@@ -28,6 +30,8 @@ struct Machine {
     platform::KeyHandler handler = nullptr;
     std::string out;
     int bells = 0;
+    bool clicksWanted = false;
+    platform::ClickQueue clicks;
 };
 
 Machine m;
@@ -59,6 +63,15 @@ void scheduleKey(int32_t tick, uint8_t byte) {
 }
 
 void queueMenuChar(uint8_t c) { m.menuChars.push_back(c); }
+
+void queueClick(int col, int row) {
+    if (!m.clicksWanted || col < 1 || row < 1 || col > m.screen.cols() ||
+        row > platform::TextScreen::rows)
+        return;
+    m.clicks.push(col, row);
+    m.menuChars.push_back(0);
+    m.menuChars.push_back(static_cast<uint8_t>(platform::clickScan));
+}
 void setEndTick(int32_t tick) { m.endTick = tick; }
 const platform::TextScreen& screen() { return m.screen; }
 const std::string& stdoutText() { return m.out; }
@@ -121,5 +134,12 @@ void delay(unsigned ms) {
 void writeStdout(const char* text) { m.out += text; }
 
 [[noreturn]] void exitProgram(int code) { throw sim::ExitEvent{code}; }
+
+void wantClicks(bool on) {
+    m.clicksWanted = on;
+    if (!on) m.clicks.clear();
+}
+
+bool takeClick(int& col, int& row) { return m.clicks.take(col, row); }
 
 }  // namespace platform

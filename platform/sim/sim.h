@@ -29,6 +29,10 @@ void reset();
 void scheduleKey(int32_t tick, uint8_t byte);
 // The next character for the menu's blocking key read.
 void queueMenuChar(uint8_t c);
+// A click on the text cell at col, row (1-based), as the user's next input:
+// counted only while clicks are wanted, and then also the 0 and the code that
+// getch() gives for it, queued behind the menu's characters.
+void queueClick(int col, int row);
 // Stop the run (EndReached) at the first clock read of tick or later; -1: never.
 void setEndTick(int32_t tick);
 

@@ -311,6 +311,14 @@ void KeyDecoder::feed(uint8_t byte, int64_t nowUs) {
         state_ = State::ground;
         if (byte >= 'A' && byte <= 'E') pushKey(static_cast<uint8_t>(59 + byte - 'A'), 0);
         return;
+    case State::x10Mouse:
+        // ESC [ M and three bytes, each 32 more than the button, column and row.
+        x10_[x10Len_++] = byte;
+        if (x10Len_ < 3) return;
+        state_ = State::ground;
+        if (x10_[0] >= 32 && x10_[1] > 32 && x10_[2] > 32)
+            mouseReport(x10_[0] - 32u, x10_[1] - 32u, x10_[2] - 32u);
+        return;
     }
 }
 
@@ -360,6 +368,18 @@ void KeyDecoder::finishCsi(uint8_t final) {
         }
         return;
     }
+    if (seqLen_ > 0 && seq_[0] == '<') {
+        // A mouse report in the SGR form: button ; column ; row, M for a press.
+        Params p = parseParams(seq_ + 1, seqLen_ - 1);
+        if (final == 'M') mouseReport(p.v[0][0], p.v[1][0], p.v[2][0]);
+        return;
+    }
+    if (seqLen_ == 0 && final == 'M') {
+        // The old form of a mouse report: its bytes follow, whatever they are.
+        state_ = State::x10Mouse;
+        x10Len_ = 0;
+        return;
+    }
     if (seqLen_ > 0 && (seq_[0] < '0' || seq_[0] > ';')) return;  // other private replies
     for (size_t i = 0; i < seqLen_; ++i)
         if (seq_[i] < 0x30) return;  // intermediates: no key of ours
@@ -381,6 +401,18 @@ void KeyDecoder::finishCsi(uint8_t final) {
     const KeyForm form = p.given[1][1] ? KeyForm::coded : KeyForm::bare;
     const uint8_t scan = final == '~' ? scanOfTildeNumber(p.v[0][0]) : scanOfFinal(final);
     pushKey(scan, 0, kind, false, form);
+}
+
+// mouseReport
+// A press of the main button, held with Shift, Alt or Ctrl or not, is a click;
+// other buttons, the wheel and moves are not.
+void KeyDecoder::mouseReport(uint32_t button, uint32_t x, uint32_t y) {
+    if ((button & ~uint32_t{4 | 8 | 16}) != 0 || x == 0 || y == 0 || x > 9999 || y > 9999) return;
+    Input in;
+    in.type = Input::click;
+    in.x = static_cast<int>(x);
+    in.y = static_cast<int>(y);
+    push(in);
 }
 
 // keyEvent

@@ -18,10 +18,11 @@ enum class KeyForm : uint8_t { coded, bare, plain };
 // One decoded item of terminal input.
 struct Input {
     enum Type : uint8_t {
-        key,              // a key event
-        keyboardFlags,    // CSI ? flags u: the terminal speaks the keyboard protocol
-        deviceAttributes, // CSI ? ... c: primary device attributes
-        syncMode,         // CSI ? 2026 ; value $ y: synchronized output status
+        key,               // a key event
+        keyboardFlags,     // CSI ? flags u: the terminal speaks the keyboard protocol
+        deviceAttributes,  // CSI ? ... c: primary device attributes
+        syncMode,          // CSI ? 2026 ; value $ y: synchronized output status
+        click,             // the main mouse button pressed, at x, y
     };
     Type type = key;
     KeyKind kind = KeyKind::press;
@@ -31,6 +32,8 @@ struct Input {
     bool ctrlC = false;  // Ctrl-C, whatever the mode
     bool ctrlZ = false;  // Ctrl-Z: the player wants the shell for a while
     int value = 0;       // flags of keyboardFlags, status of syncMode
+    int x = 0;           // click: the terminal's 1-based column and row
+    int y = 0;
 };
 
 // Scan code and unshifted character of a US keyboard for a 7-bit byte; 0 scan
@@ -69,13 +72,16 @@ private:
     void finishCsi(uint8_t final);
     void finishSs3(uint8_t final);
     void keyEvent(uint32_t code, uint32_t shifted, int mods, int event);
+    void mouseReport(uint32_t button, uint32_t x, uint32_t y);
 
-    enum class State : uint8_t { ground, esc, csi, ss3, linuxFn };
+    enum class State : uint8_t { ground, esc, csi, ss3, linuxFn, x10Mouse };
     State state_ = State::ground;
     int64_t escAt_ = 0;
     char seq_[64] = {};
     size_t seqLen_ = 0;
     bool seqOverflow_ = false;
+    uint8_t x10_[3] = {};  // the bytes of a mouse report in the old form
+    size_t x10Len_ = 0;
     bool pasting_ = false;
     int64_t pasteAt_ = 0;    // the last byte of the paste
     size_t pasteEndSeen_ = 0;  // bytes of the paste's end matched so far

@@ -66,6 +66,17 @@ const char* rightHalf(uint8_t ch) {
 
 }  // namespace
 
+bool cellAt(const Layout& layout, int screenCols, int x, int y, int& col, int& row) {
+    const int dx = x - 1 - layout.originX;
+    const int dy = y - 1 - layout.originY;
+    if (dx < 0 || dy < 0 || layout.cellWidth < 1 || dx >= screenCols * layout.cellWidth ||
+        dy >= platform::TextScreen::rows)
+        return false;
+    col = dx / layout.cellWidth + 1;
+    row = dy + 1;
+    return true;
+}
+
 int sgrForeground(int pcColor) { return (pcColor & 8 ? 90 : 30) + ansiOfPc[pcColor & 7]; }
 int sgrBackground(int pcColor) { return (pcColor & 8 ? 100 : 40) + ansiOfPc[pcColor & 7]; }
 uint32_t vgaRgb(int pcColor) { return vga[pcColor & 15]; }

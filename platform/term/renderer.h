@@ -22,6 +22,10 @@ struct Layout {
     int cellWidth = 1;  // terminal columns per PC cell: 1, or 2 as in 40-column mode
 };
 
+// The PC cell (1-based column and row) under the terminal's 1-based column x
+// and row y, for a screen of screenCols columns; false off the screen.
+bool cellAt(const Layout& layout, int screenCols, int x, int y, int& col, int& row);
+
 // SGR colour numbers of a PC colour (0 to 15): 30-37 / 90-97 and 40-47 / 100-107.
 int sgrForeground(int pcColor);
 int sgrBackground(int pcColor);

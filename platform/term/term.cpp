@@ -32,9 +32,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "platform/clickQueue.h"
 #include "platform/cp437.h"
 #include "platform/keyRecord.h"
 #include "platform/platform.h"
+#include "platform/pointer.h"
 #include "platform/posix/posix.h"
 #include "platform/restoredLines.h"
 #include "platform/term/consoleGuardian.h"
@@ -99,6 +101,13 @@ using posix::monotonicUs;
 using posix::ticksAt;
 using posix::usOfTick;
 using posix::writeAll;
+
+// Mouse reports, only while a program wants clicks: button presses, in the SGR
+// form where the terminal has it.
+bool clicksWanted = false;
+platform::ClickQueue clicks;
+constexpr const char* mouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr const char* mouseOff = "\x1b[?1006l\x1b[?1000l";
 
 // Console text after the screen was given back.
 platform::RestoredLines restoredLines{writeAll};
@@ -216,6 +225,11 @@ void append(char* buf, size_t& len, size_t cap, const char* s) {
     }
 }
 
+// mouseReports
+// Whether the terminal is to send them. Not on a Linux console in raw mode:
+// there a mouse report would come among the scan codes.
+bool mouseReports() { return clicksWanted && keyMode != KeyMode::console; }
+
 // buildSequences
 // The bytes that enter and leave the game's modes, ready for a signal handler.
 void buildSequences() {
@@ -226,6 +240,7 @@ void buildSequences() {
     // Pasted text marked as such, so that the decoder can drop it instead of
     // taking it for keys.
     if (keyMode != KeyMode::console) append(enterSeq, enterLen, sizeof enterSeq, "\x1b[?2004h");
+    if (mouseReports()) append(enterSeq, enterLen, sizeof enterSeq, mouseOn);
     if (keyMode == KeyMode::console) {
         // The console's palette set to the VGA colours, by ANSI number.
         for (int ansi = 0; ansi < 16; ++ansi) {
@@ -239,6 +254,7 @@ void buildSequences() {
     if (keyMode == KeyMode::protocol) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[<u");
     if (syncOutput) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[?2026l");
     if (keyMode != KeyMode::console) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[?2004l");
+    if (mouseReports()) append(leaveSeq, leaveLen, sizeof leaveSeq, mouseOff);
     append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
     if (keyMode == KeyMode::console) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b]R");
 }
@@ -499,9 +515,26 @@ bool isModifierKey(uint8_t scan) {
     }
 }
 
+// takeTerminalClick
+// A click at the terminal's column x and row y, to the cell of the screen under
+// it; a program reading keys learns of it by getch().
+void takeTerminalClick(int x, int y) {
+    int col = 0;
+    int row = 0;
+    if (!clicksWanted || !term::cellAt(renderer.layout(), wanted.cols(), x, y, col, row)) return;
+    clicks.push(col, row);
+    if (handler) return;
+    queueChar(0);
+    queueChar(static_cast<uint8_t>(platform::clickScan));
+}
+
 // dispatch
 // One decoded item: a key to the hooked handler, or to the menu's queue.
 void dispatch(const term::Input& in, int64_t now) {
+    if (in.type == term::Input::click) {
+        takeTerminalClick(in.x, in.y);
+        return;
+    }
     if (in.type != term::Input::key) {
         if (!probing) return;
         if (in.type == term::Input::keyboardFlags) keyMode = KeyMode::protocol;
@@ -759,5 +792,22 @@ void writeStdout(const char* text) {
     restoredLines.flush();
     std::exit(code);
 }
+
+void wantClicks(bool on) {
+    if (on == clicksWanted) return;
+    // The signal handlers send these sequences: none may see them half made.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    clicksWanted = on;
+    buildSequences();
+    if (phase == Phase::active && keyMode != KeyMode::console)
+        writeAll(on ? mouseOn : mouseOff, std::strlen(on ? mouseOn : mouseOff));
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (!on) clicks.clear();
+}
+
+bool takeClick(int& col, int& row) { return clicks.take(col, row); }
 
 }  // namespace platform

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/sdl/sdlKeys.h"
+#include "platform/sdl/sdlPointer.h"
 
 namespace {
 
@@ -82,22 +84,65 @@ TEST_P(MenuChars, CharactersTheTextInputDoesNotGive) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, MenuChars,
-    testing::Values(MenuCase{"letter: typed text", SDL_SCANCODE_L, 'l', KMOD_NONE, {}},
-                    MenuCase{"shifted letter: typed text", SDL_SCANCODE_L, 'l', KMOD_LSHIFT, {}},
-                    MenuCase{"space: typed text", SDL_SCANCODE_SPACE, ' ', KMOD_NONE, {}},
-                    MenuCase{"Ctrl+L", SDL_SCANCODE_L, 'l', KMOD_LCTRL, {12}},
-                    MenuCase{"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, {13}},
-                    MenuCase{"keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NUM, {13}},
-                    MenuCase{"Esc", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, {27}},
-                    MenuCase{"Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_NONE, {8}},
-                    MenuCase{"Right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, KMOD_NONE, {0, 0x4D}},
-                    MenuCase{"Delete", SDL_SCANCODE_DELETE, SDLK_DELETE, KMOD_NONE, {0, 0x53}},
-                    MenuCase{"F10", SDL_SCANCODE_F10, SDLK_F10, KMOD_NONE, {0, 0x44}},
-                    MenuCase{"keypad 4, Num Lock on: typed text", SDL_SCANCODE_KP_4, SDLK_KP_4, KMOD_NUM, {}},
-                    MenuCase{"keypad 4, Num Lock off", SDL_SCANCODE_KP_4, SDLK_KP_4, KMOD_NONE, {0, 0x4B}},
-                    MenuCase{"keypad plus: typed text", SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, KMOD_NONE, {}},
-                    MenuCase{"Shift alone", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, {}},
-                    MenuCase{"Caps Lock alone", SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, KMOD_NONE, {}}),
+    testing::Values(
+        MenuCase{"letter: typed text", SDL_SCANCODE_L, 'l', KMOD_NONE, {}},
+        MenuCase{"shifted letter: typed text", SDL_SCANCODE_L, 'l', KMOD_LSHIFT, {}},
+        MenuCase{"space: typed text", SDL_SCANCODE_SPACE, ' ', KMOD_NONE, {}},
+        MenuCase{"Ctrl+L", SDL_SCANCODE_L, 'l', KMOD_LCTRL, {12}},
+        MenuCase{"Ctrl+S", SDL_SCANCODE_S, 's', KMOD_LCTRL, {19}},
+        MenuCase{"Ctrl+Q", SDL_SCANCODE_Q, 'q', KMOD_RCTRL, {17}},
+        MenuCase{"Ctrl+C", SDL_SCANCODE_C, 'c', KMOD_LCTRL, {3}},
+        MenuCase{"Ctrl+Shift+S", SDL_SCANCODE_S, 's', KMOD_LCTRL | KMOD_LSHIFT, {19}},
+        MenuCase{"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, {13}},
+        MenuCase{"keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NUM, {13}},
+        MenuCase{"Esc", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, {27}},
+        MenuCase{"Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_NONE, {8}},
+        MenuCase{"Right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, KMOD_NONE, {0, 0x4D}},
+        MenuCase{"Delete", SDL_SCANCODE_DELETE, SDLK_DELETE, KMOD_NONE, {0, 0x53}},
+        MenuCase{"F10", SDL_SCANCODE_F10, SDLK_F10, KMOD_NONE, {0, 0x44}},
+        MenuCase{"keypad 4, Num Lock on: typed text", SDL_SCANCODE_KP_4, SDLK_KP_4, KMOD_NUM, {}},
+        MenuCase{"keypad 4, Num Lock off", SDL_SCANCODE_KP_4, SDLK_KP_4, KMOD_NONE, {0, 0x4B}},
+        MenuCase{"keypad plus: typed text", SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, KMOD_NONE, {}},
+        MenuCase{"Shift alone", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, {}},
+        MenuCase{"Caps Lock alone", SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, KMOD_NONE, {}}),
     [](const testing::TestParamInfo<MenuCase>& i) { return "case" + std::to_string(i.index); });
+
+// A point of the window to the text cell under it: the picture is centred with
+// black around it, and its cells are of equal size.
+TEST(WindowPointer, PointToTextCell) {
+    const SDL_Rect exact{0, 0, 640, 480};
+    const SDL_Rect centred{160, 60, 1280, 960};  // 2x in a 1600 x 1080 window
+    struct Case {
+        const SDL_Rect* picture;
+        int cols, x, y;
+        bool on;
+        int col, row;
+    };
+    const Case cases[] = {
+        {&exact, 40, 0, 0, true, 1, 1},
+        {&exact, 40, 15, 18, true, 1, 1},
+        {&exact, 40, 16, 20, true, 2, 2},
+        {&exact, 40, 639, 479, true, 40, 25},
+        {&exact, 80, 639, 479, true, 80, 25},
+        {&exact, 80, 8, 0, true, 2, 1},
+        {&exact, 40, 640, 10, false, 0, 0},
+        {&exact, 40, 10, 480, false, 0, 0},
+        {&centred, 40, 159, 100, false, 0, 0},
+        {&centred, 40, 160, 60, true, 1, 1},
+        {&centred, 40, 160 + 32 * 5, 60 + 38 * 3 + 37, true, 6, 4},
+        {&centred, 40, 1439, 1019, true, 40, 25},
+        {&centred, 40, 1440, 500, false, 0, 0},
+        {&centred, 40, 500, 59, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int col = 0;
+        int row = 0;
+        ASSERT_EQ(sdl::cellOfPoint(*c.picture, c.cols, c.x, c.y, col, row), c.on)
+            << c.x << "," << c.y;
+        if (c.on) {
+            EXPECT_EQ(std::make_pair(col, row), std::make_pair(c.col, c.row)) << c.x << "," << c.y;
+        }
+    }
+}
 
 }  // namespace

@@ -1,5 +1,6 @@
 // gloz4-edit FILE: the level in the game's own colours, a tile a key, the level
 // checker's word after every change, a test run in the game, and the solver.
+// Built for the terminal, and as gloz4-edit-sdl for a window (GLOZ_EDIT_WINDOW).
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -15,13 +16,27 @@
 #include "game/state.h"
 #include "platform/cp437.h"
 #include "platform/platform.h"
+#include "platform/pointer.h"
 #include "tools/edit/editLevel.h"
 #include "tools/edit/programs.h"
 #include "tools/level/levelCheck.h"
+#ifdef GLOZ_EDIT_WINDOW
+#include "platform/sdl/sdlWindow.h"
+#endif
 
 namespace {
 
 namespace fs = std::filesystem;
+
+#ifdef GLOZ_EDIT_WINDOW
+constexpr const char* editorName = "gloz4-edit-sdl";
+constexpr const char* gameName = "gloz4-pc-sdl";  // the test run, in a window of its own
+bool windowClosed() { return sdl::windowClosed(); }
+#else
+constexpr const char* editorName = "gloz4-edit";
+constexpr const char* gameName = "gloz4-pc";  // the test run, in this terminal
+bool windowClosed() { return false; }
+#endif
 
 constexpr int paletteRow = 21;  // screen rows, 1-based
 constexpr int infoRow = 23;
@@ -29,6 +44,7 @@ constexpr int checkRow = 24;
 constexpr int screenCols = 40;
 constexpr int solveSeconds = 30;
 
+constexpr int keyCtrlC = 3;
 constexpr int keyTab = 9;
 constexpr int keyEsc = 27;
 constexpr int keyCtrlQ = 17;
@@ -154,6 +170,14 @@ void draw() {
     platform::setCursorType(platform::cursorNormal);
 }
 
+// Clicks not acted on.
+void dropClicks() {
+    int col = 0;
+    int row = 0;
+    while (platform::takeClick(col, row)) {
+    }
+}
+
 // A question on the message rows; true for y.
 bool ask(const std::string& question) {
     ed.note = question + " (y/n)";
@@ -163,7 +187,7 @@ bool ask(const std::string& question) {
         const int k = platform::getch();
         if (k == 'y' || k == 'Y') return true;
         if (k == 'n' || k == 'N' || k == keyEsc) return false;
-        if (k == 0) platform::getch();
+        if (k == 0 && platform::getch() == platform::clickScan) dropClicks();
     }
 }
 
@@ -237,7 +261,19 @@ bool scriptWins(const std::string& dir, const std::string& name, const std::stri
            r.output.find("\nexit 1\n") != std::string::npos;
 }
 
-// T: the level played by gloz4-pc in this terminal, keys recorded, then back.
+// The terminal given back to the shell's modes for the game, or the window
+// hidden while the game has its own, and taken again.
+void giveScreenAway(bool away) {
+#ifdef GLOZ_EDIT_WINDOW
+    sdl::hideWindow(away);
+#else
+    if (away) platform::setCursorType(platform::cursorNormal);
+    platform::textmode(away ? platform::textModeC80 : platform::textModeC40);
+#endif
+}
+
+// T: the level played by the game (gloz4-pc in this terminal, gloz4-pc-sdl in a
+// window of its own while ours is hidden), keys recorded, then back.
 void testRun() {
     const std::string dir = edit::makeTempDir();
     if (dir.empty()) {
@@ -247,16 +283,16 @@ void testRun() {
     const std::string name = runName();
     if (stageCopy(dir, name)) {
         const std::string keys = dir + "/run.keys";
-        platform::setCursorType(platform::cursorNormal);
-        platform::textmode(platform::textModeC80);
-        const edit::RunResult r = edit::runProgram(edit::programBeside("gloz4-pc"), {name}, dir,
+        giveScreenAway(true);
+        const edit::RunResult r = edit::runProgram(edit::programBeside(gameName), {name}, dir,
                                                    {"GLOZ_RECORD=" + keys}, false, 0);
-        platform::textmode(platform::textModeC40);
+        giveScreenAway(false);
         if (!r.started || !r.error.empty()) {
             say(r.error, problemAttr);
         } else if (scriptWins(dir, name, keys)) {
             std::string script = readWhole(keys);
-            script = "# " + fs::path(ed.path).stem().string() + ": a test run in gloz4-edit that won\n" + script;
+            script = "# " + fs::path(ed.path).stem().string() + ": a test run in " + editorName +
+                     " that won\n" + script;
             keepProof("A win!", script);
         } else {
             say("Test run over: no win to keep.");
@@ -297,10 +333,24 @@ void moveCursor(int dx, int dy) {
     ed.cy = (ed.cy + dy + mapRows) % mapRows;
 }
 
+// A click: the cursor to the last map cell clicked.
+void takeClicks() {
+    int col = 0;
+    int row = 0;
+    while (platform::takeClick(col, row)) {
+        if (col > mapCols || row > mapRows) continue;
+        ed.cx = col - 1;
+        ed.cy = row - 1;
+    }
+}
+
+bool closedByWindow = false;
+
 // One key of the editor; false when it is time to go.
 bool handleKey(int k) {
     if (k == 0) {
         switch (platform::getch()) {
+        case platform::clickScan: takeClicks(); break;
         case scanKeyUp: moveCursor(0, -1); break;
         case scanKeyDown: moveCursor(0, 1); break;
         case scanKeyLeft: moveCursor(-1, 0); break;
@@ -312,6 +362,13 @@ bool handleKey(int k) {
         default: break;
         }
         return true;
+    }
+    // Where Ctrl-C is a key (a window), it ends the editor as a terminal's does.
+    if (k == keyCtrlC) platform::exitProgram(130);
+    // A window closed: its Esc comes for ever, so no question can be answered.
+    if (k == keyEsc && windowClosed()) {
+        closedByWindow = true;
+        return false;
     }
     if (k == keyEsc || k == keyCtrlQ) return modified() ? !ask("Unsaved changes. Quit without saving?") : false;
     if (k == keyCtrlS) {
@@ -353,7 +410,7 @@ bool handleKey(int k) {
 
 bool quitChosen = false;
 
-// At any other way out (Ctrl-C, a terminal gone too small) unsaved changes go
+// At any other way out (Ctrl-C, a terminal gone too small, a window closed) unsaved changes go
 // to a file beside the level instead of being lost. Runs after the terminal is
 // given back, so that its line is seen.
 void keepUnsavedAtExit() {
@@ -361,14 +418,20 @@ void keepUnsavedAtExit() {
     const std::string rescue = ed.path + ".unsaved";
     std::string error;
     if (edit::saveFile(rescue, currentBytes(), error))
-        std::fprintf(stderr, "gloz4-edit: unsaved changes kept in %s\n", rescue.c_str());
+        std::fprintf(stderr, "%s: unsaved changes kept in %s\n", editorName, rescue.c_str());
     else
-        std::fprintf(stderr, "gloz4-edit: unsaved changes lost: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: unsaved changes lost: %s\n", editorName, error.c_str());
 }
 
+#ifdef GLOZ_EDIT_WINDOW
+const char* const usageText =
+    "usage: gloz4-edit-sdl FILE\n"
+    "  edits the level FILE (a new one if it does not exist) in a window\n";
+#else
 const char* const usageText =
     "usage: gloz4-edit FILE\n"
     "  edits the level FILE (a new one if it does not exist) in the terminal\n";
+#endif
 
 }  // namespace
 
@@ -384,7 +447,7 @@ int main(int argc, char** argv) {
     if (exists) {
         std::ifstream in(ed.path, std::ios::binary);
         if (!in || fs::is_directory(ed.path, ec)) {
-            std::fprintf(stderr, "gloz4-edit: cannot read %s: %s\n", ed.path.c_str(),
+            std::fprintf(stderr, "%s: cannot read %s: %s\n", editorName, ed.path.c_str(),
                          fs::is_directory(ed.path, ec) ? "a folder" : std::strerror(errno));
             return 1;
         }
@@ -397,7 +460,11 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
 
     std::atexit(keepUnsavedAtExit);
+#ifdef GLOZ_EDIT_WINDOW
+    sdl::setWindowTitle("Gloz IV level editor");
+#endif
     platform::textmode(platform::textModeC40);
+    platform::wantClicks(true);
     initColor();
     recheck();
     if (isNew) say("New level " + ed.path + ": not saved yet.");
@@ -406,7 +473,7 @@ int main(int argc, char** argv) {
         draw();
         if (!handleKey(platform::getch())) break;
     }
-    quitChosen = true;
+    quitChosen = !closedByWindow;
     platform::setCursorType(platform::cursorNormal);
     platform::textattr(textAttr);
     platform::textmode(platform::textModeC80);

@@ -142,6 +142,8 @@ layout)
         check "desktop entry" [ -f "$share/applications/gloz4.desktop" ]
         check "icon" [ -f "$share/icons/hicolor/scalable/apps/gloz4.svg" ]
         check "window page" [ -f "$share/man/man6/gloz4-pc-sdl.6.gz" ]
+        check "window editor" [ -x "$bin/gloz4-edit-sdl" ]
+        check "window editor page" [ -f "$share/man/man1/gloz4-edit-sdl.1.gz" ]
     else
         check "no desktop entry without the window program" [ ! -e "$share/applications" ]
     fi
@@ -317,6 +319,10 @@ pages)
         got=$(MANWIDTH=80 man -M "$share/man" "$name" 2>&1 | head -n 1 | awk '{print $1}')
         check "man $name shows its page" same "$got" "${pair#* }"
     done
+    if [ "$window" = window ]; then
+        got=$(MANWIDTH=80 man -M "$share/man" gloz4-edit-sdl 2>&1 | head -n 1 | awk '{print $1}')
+        check "man gloz4-edit-sdl shows its page" same "$got" "GLOZ4-LEVEL(1)"
+    fi
     ;;
 
 desktop)

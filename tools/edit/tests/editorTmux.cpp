@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <sstream>
@@ -80,6 +81,24 @@ public:
         return rows;
     }
     void keys(const std::string& k) const { run(tmux() + " send-keys -t " + name_ + " " + k); }
+    // Bytes as the terminal would send them.
+    void bytes(const std::string& b) const {
+        std::string hex;
+        for (unsigned char c : b) {
+            char h[4];
+            std::snprintf(h, sizeof h, " %02x", c);
+            hex += h;
+        }
+        run(tmux() + " send-keys -t " + name_ + " -H" + hex);
+    }
+    // A format of the pane, as tmux expands it ("#{...}").
+    std::string format(const std::string& f) const {
+        std::string v = run(tmux() + " display-message -p -t " + name_ + " " + quote(f));
+        while (!v.empty() && v.back() == '\n') v.pop_back();
+        return v;
+    }
+    // Whether the program in the pane asked for mouse reports in the SGR form.
+    bool reportsClicks() const { return format("#{mouse_standard_flag}#{mouse_sgr_flag}") == "11"; }
     bool finished() const { return fs::exists(dir_ / "rc"); }
     int exitStatus() const {
         if (!waitFor([&] { return finished(); })) return -1;
@@ -284,6 +303,8 @@ TEST(EditorTmux, CtrlCKeepsUnsavedChangesBesideTheLevel) {
     ASSERT_TRUE(pane.waitShows("3:3 ♦ diamond"));
     pane.keys("C-c");
     EXPECT_EQ(pane.exitStatus(), 130);
+    EXPECT_EQ(pane.format("#{mouse_standard_flag}#{mouse_sgr_flag}"), "00")
+        << "no mouse reports for the shell";
     EXPECT_EQ(readFile(dir.path / "err"), "gloz4-edit: unsaved changes kept in first.glz.unsaved\n");
     EXPECT_EQ(readFile(dir.path / "first.glz"), readFile(shippedDir / "first.glz"));
     std::string expected = readFile(shippedDir / "first.glz");
@@ -463,6 +484,64 @@ TEST(EditorTmux, SolverTellsTheLengthOfAWinOrThatNoneWasFound) {
         quitClean(pane);
         EXPECT_FALSE(fs::exists(dir.path / "proofs"));
     }
+}
+
+// A press of the mouse's main button, as a terminal reports it (SGR form).
+std::string clickAt(int col, int row) {
+    return "\x1b[<0;" + std::to_string(col) + ";" + std::to_string(row) + "M\x1b[<0;" +
+           std::to_string(col) + ";" + std::to_string(row) + "m";
+}
+
+TEST(EditorTmux, AClickOnTheMapMovesTheCursorThere) {
+    NEED_TMUX();
+    TempDir dir;
+    fs::copy_file(shippedDir / "first.glz", dir.path / "first.glz");
+    Pane pane(dir.path, editCommand("first.glz"));
+    ASSERT_TRUE(editorReady(pane));
+    ASSERT_TRUE(waitFor([&] { return pane.reportsClicks(); }))
+        << "the editor asks for mouse reports";
+    struct Case {
+        int col, row;
+        const char* line;  // the start of the cursor's line
+    };
+    // The pane is 40 x 25: a map cell is one terminal cell.
+    for (const Case& c : {Case{10, 7, "7:10 "}, Case{40, 20, "20:40 "}, Case{1, 1, "1:1 "}}) {
+        pane.bytes(clickAt(c.col, c.row));
+        ASSERT_TRUE(waitFor([&] { return pane.row(23).rfind(c.line, 0) == 0; }))
+            << c.line << ": " << pane.row(23);
+    }
+    // Off the map (the palette, the message rows) the cursor stays; a key after
+    // the click still acts where the cursor is.
+    pane.bytes(clickAt(5, 22) + clickAt(20, 25));
+    pane.keys("Right");
+    ASSERT_TRUE(pane.waitShows("1:2 ")) << pane.row(23);
+    pane.keys("d");
+    ASSERT_TRUE(pane.waitShows("1:2 ♦ diamond")) << pane.row(23);
+    pane.keys("u");
+    ASSERT_TRUE(pane.waitShows("1:2 █")) << pane.row(23);
+    quitClean(pane);
+}
+
+TEST(EditorTmux, MouseReportsAreOffWhileTheGamePlaysAndWhenTheEditorEnds) {
+    NEED_TMUX();
+    TempDir dir;
+    writeLevel(dir.path / "step.glz", oneStepLevel(true));
+    Pane pane(dir.path, editCommand("step.glz"));
+    ASSERT_TRUE(editorReady(pane));
+    ASSERT_TRUE(waitFor([&] { return pane.reportsClicks(); }));
+    pane.keys("t");
+    ASSERT_TRUE(pane.waitShows("Gloz 4.0g Beta"));
+    EXPECT_EQ(pane.format("#{mouse_standard_flag}#{mouse_sgr_flag}"), "00")
+        << "the game gets no reports";
+    pane.keys("Escape");
+    ASSERT_TRUE(pane.waitSays("Test run over: no win to keep."));
+    ASSERT_TRUE(waitFor([&] { return pane.reportsClicks(); }))
+        << "back in the editor, clicks count again";
+    pane.bytes(clickAt(3, 4));
+    ASSERT_TRUE(waitFor([&] { return pane.row(23).rfind("4:3 ", 0) == 0; })) << pane.row(23);
+    quitClean(pane);
+    EXPECT_EQ(pane.format("#{mouse_standard_flag}#{mouse_sgr_flag}"), "00")
+        << "the shell gets its terminal back";
 }
 
 }  // namespace

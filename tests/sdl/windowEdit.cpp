@@ -1,0 +1,235 @@
+// gloz4-edit-sdl, the level editor in a window: keys and Ctrl keys from X key
+// events, clicks of the mouse on the map, the ways out, and a test run in the
+// window game.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/sdl/levels.h"
+#include "tests/sdl/session.h"
+
+namespace {
+
+using xs::Present;
+
+// Screen rows, 0-based: the cursor's line and the two message rows.
+constexpr int infoRow = 22;
+constexpr int checkRow = 23;
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+bool startsWith(const Present& p, int row, const std::string& text) {
+    return p.rows.size() > static_cast<size_t>(row) && p.rows[row].rfind(text, 0) == 0;
+}
+
+// The message rows as one text, as the editor breaks it at blanks.
+std::string message(const Present& p) {
+    std::string m;
+    for (int r = infoRow; r < 25 && r < static_cast<int>(p.rows.size()); ++r) {
+        std::string row = p.rows[r];
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        if (row.empty()) continue;
+        m += (m.empty() || m.back() == ' ' ? "" : " ") + row;
+    }
+    return m;
+}
+
+// The windows on the screen whose name begins "Gloz IV" and the programs that
+// own them.
+std::vector<std::pair<::Window, std::string>> glozWindows(const xs::XServer& x) {
+    std::vector<std::pair<::Window, std::string>> found;
+    const std::string cmd =
+        "DISPLAY=" + x.display() + " xdotool search --onlyvisible --name '^Gloz IV' 2>/dev/null";
+    std::FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return found;
+    unsigned long id = 0;
+    while (std::fscanf(p, "%lu", &id) == 1) found.push_back({id, ""});
+    pclose(p);
+    for (auto& [w, program] : found) {
+        const std::string pidCmd = "DISPLAY=" + x.display() + " xdotool getwindowpid " +
+                                   std::to_string(w) + " 2>/dev/null";
+        std::FILE* q = popen(pidCmd.c_str(), "r");
+        int pid = 0;
+        if (q && std::fscanf(q, "%d", &pid) == 1) {
+            std::error_code ec;
+            program = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec)
+                          .filename()
+                          .string();
+        }
+        if (q) pclose(q);
+    }
+    return found;
+}
+
+class WindowEdit : public testing::Test {
+protected:
+    void SetUp() override {
+        XS_NEED_TOOLS();
+        server = std::make_unique<xs::XServer>();
+        ASSERT_TRUE(server->ok()) << "Xvfb did not start";
+        dir = xs::freshDir(testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+
+    void TearDown() override {
+        editor.reset();
+        xs::dropDir(dir, HasFailure());
+    }
+
+    // The editor on file, its window shown and focused.
+    void start(const std::string& file) {
+        editor = std::make_unique<xs::Game>(server.get(), GLOZ_EDIT_SDL,
+                                            std::vector<std::string>{file}, dir);
+        window = editor->window();
+        ASSERT_NE(window, 0u) << editor->err();
+        ASSERT_TRUE(editor->waitPresent([](const Present& p) { return !message(p).empty(); }));
+        xs::focus(*server, window);
+    }
+
+    bool waitLine(const std::string& start, Present* got = nullptr) {
+        return editor->waitPresent([&](const Present& p) { return startsWith(p, infoRow, start); },
+                                   got);
+    }
+    bool waitSays(const std::string& text) {
+        return editor->waitPresent(
+            [&](const Present& p) { return message(p).find(text) != std::string::npos; });
+    }
+
+    // A click of the main button on the text cell col, row (1-based). The
+    // window is a whole multiple of 640 x 480, so the picture fills it.
+    void click(int col, int row) {
+        XWindowAttributes a;
+        ASSERT_TRUE(XGetWindowAttributes(server->x(), window, &a));
+        ASSERT_EQ(a.width * 3, a.height * 4) << a.width << " x " << a.height;
+        ASSERT_EQ(a.width % 640, 0) << a.width;
+        const int x = (2 * col - 1) * a.width / 80;
+        const int y = (2 * row - 1) * a.height / 50;
+        ASSERT_EQ(server->xdotool("mousemove --window " + std::to_string(window) + " " +
+                                  std::to_string(x) + " " + std::to_string(y) + " click 1"),
+                  0);
+    }
+
+    std::unique_ptr<xs::XServer> server;
+    std::unique_ptr<xs::Game> editor;
+    std::string dir;
+    ::Window window = 0;
+};
+
+TEST_F(WindowEdit, AKeyPlacesATileCtrlSSavesItAndAClickMovesTheCursor) {
+    xs::writeLevel(dir + "/room.glz", xs::room);
+    const std::string original = slurp(dir + "/room.glz");
+    start("room.glz");
+    ASSERT_TRUE(editor->waitPresent(
+        [](const Present& p) { return startsWith(p, checkRow, "No problems."); }));
+    // From 2:2, three down and four right is line 5, column 6.
+    server->xdotool("key Down Down Down Right Right Right Right d");
+    ASSERT_TRUE(waitLine("5:6 ♦ diamond"));
+    server->xdotool("key ctrl+s");
+    ASSERT_TRUE(waitSays("Saved room.glz."));
+    std::string expected = original;
+    expected[4 * 42 + 5] = '\x04';
+    EXPECT_EQ(slurp(dir + "/room.glz"), expected);
+
+    struct Case {
+        int col, row;
+        const char* line;
+    };
+    for (const Case& c : {Case{12, 9, "9:12 "}, Case{40, 20, "20:40 █"},
+                          Case{21, 19, "19:21 ♦ diamond"}, Case{1, 1, "1:1 █"}}) {
+        click(c.col, c.row);
+        Present p;
+        ASSERT_TRUE(waitLine(c.line, &p)) << c.line << ": " << message(p);
+    }
+    // A click off the map leaves the cursor where it was; keys act there.
+    click(10, 22);
+    server->xdotool("key Right");
+    ASSERT_TRUE(waitLine("1:2 █"));
+    server->xdotool("key ctrl+q");
+    EXPECT_EQ(editor->waitExit(), 0) << "saved: Ctrl-Q quits at once";
+    EXPECT_EQ(slurp(dir + "/room.glz"), expected);
+}
+
+// Ctrl-C and the close button end the editor in a window as a Ctrl-C ends it
+// in a terminal: unsaved changes go to a file beside the level.
+TEST_F(WindowEdit, CtrlCAndTheCloseButtonKeepUnsavedChangesBesideTheLevel) {
+    struct Case {
+        const char* how;
+        int status;
+    };
+    for (const Case& c : {Case{"ctrl+c", 130}, Case{"close", 0}}) {
+        SCOPED_TRACE(c.how);
+        xs::writeLevel(dir + "/room.glz", xs::room);
+        std::filesystem::remove(dir + "/room.glz.unsaved");
+        const std::string original = slurp(dir + "/room.glz");
+        start("room.glz");
+        server->xdotool("key Down Right d");
+        ASSERT_TRUE(waitLine("3:3 ♦ diamond"));
+        if (std::string(c.how) == "close")
+            xs::closeWindow(*server, window);
+        else
+            server->xdotool("key " + std::string(c.how));
+        EXPECT_EQ(editor->waitExit(), c.status);
+        EXPECT_EQ(editor->err(), "gloz4-edit-sdl: unsaved changes kept in room.glz.unsaved\n");
+        EXPECT_EQ(slurp(dir + "/room.glz"), original);
+        std::string expected = original;
+        expected[2 * 42 + 2] = '\x04';
+        EXPECT_EQ(slurp(dir + "/room.glz.unsaved"), expected);
+    }
+}
+
+// T plays the level in gloz4-pc-sdl, the window game beside the editor; the
+// editor's window is hidden meanwhile and comes back, the same window, with the
+// offer of a proof.
+TEST_F(WindowEdit, TestRunPlaysInTheWindowGameAndComesBack) {
+    std::vector<std::string> step = xs::room;
+    // Gloz one step left of the exit, no diamond, the maker walled in.
+    step[1] = "█" + std::string(34, ' ') + "███¥█";
+    step[2] = "█" + std::string(34, ' ') + "█████";
+    for (int y = 12; y < 18; ++y) step[y] = "█" + std::string(38, ' ') + "█";
+    step[18] = "█   ☺§" + std::string(33, ' ') + "█";
+    xs::writeLevel(dir + "/step.glz", step);
+    start("step.glz");
+    const ::Window before = window;
+    server->xdotool("key t");
+    // The game's own window, owned by the window game; the editor's is hidden.
+    std::vector<std::pair<::Window, std::string>> windows;
+    ASSERT_TRUE(xs::waitFor([&] {
+        windows = glozWindows(*server);
+        return windows.size() == 1 && windows[0].second == "gloz4-pc-sdl";
+    })) << windows.size()
+        << " windows";
+    ASSERT_TRUE(editor->waitPresent([](const Present& p) {
+        for (const std::string& r : p.rows)
+            if (r.find("Gloz 4.0g Beta") != std::string::npos) return true;
+        return false;
+    }));
+    xs::focus(*server, windows[0].first);
+    server->xdotool("key Right");
+    // The editor's window back on the screen.
+    ASSERT_TRUE(xs::waitFor([&] {
+        windows = glozWindows(*server);
+        if (windows.size() != 1 || windows[0].second != "gloz4-edit-sdl") return false;
+        window = windows[0].first;
+        return true;
+    })) << windows.size()
+        << " windows";
+    EXPECT_EQ(window, before) << "the window is kept, not made anew";
+    ASSERT_TRUE(waitSays("A win! Keep the keys as ./proofs/step.keys? (y/n)"));
+    xs::focus(*server, window);
+    server->xdotool("key y");
+    ASSERT_TRUE(waitSays("Kept ./proofs/step.keys."));
+    const std::string proof = slurp(dir + "/proofs/step.keys");
+    EXPECT_NE(proof.find(" Right down\n"), std::string::npos) << proof;
+    EXPECT_EQ(proof.rfind("# step: a test run in gloz4-edit-sdl that won\n", 0), 0u) << proof;
+    server->xdotool("key Escape");
+    EXPECT_EQ(editor->waitExit(), 0);
+}
+
+}  // namespace
