@@ -61,7 +61,9 @@ void drawLevel(benchmark::State& state) {
 
 term::Layout layout() { return term::Layout{40, 25, 0, 0, 1}; }
 
-void send(const std::string& out) { benchmark::DoNotOptimize(write(devNull, out.data(), out.size())); }
+void send(const std::string& out) {
+    benchmark::DoNotOptimize(write(devNull, out.data(), out.size()));
+}
 
 void termFirstPaint(benchmark::State& state) {
     term::Renderer r;
@@ -133,7 +135,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration) cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
+                cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
     }
     double ratio(const std::string& ours, const std::string& theirs) const {
         auto a = cpu.find(ours);
@@ -142,7 +145,9 @@ public:
     }
 };
 
-double ratio(long a, long b) { return b > 0 ? static_cast<double>(a) / static_cast<double>(b) : -1; }
+double ratio(long a, long b) {
+    return b > 0 ? static_cast<double>(a) / static_cast<double>(b) : -1;
+}
 
 void printRow(const char* layout, const char* what, long ours, long theirs) {
     std::printf("  %-9s %-15s %8ld %8ld %7.3f\n", layout, what, ours, theirs, ratio(ours, theirs));
@@ -154,10 +159,11 @@ void printRow(const char* layout, const char* what, long ours, long theirs) {
 double printLayout(const char* layout, int cellWidth) {
     const bench::TerminalBytes b = bench::measureTerminalBytes(screens, false, cellWidth);
     if (b.oursWrong > 0)
-        std::printf("  note: %d of our screens at %s, replayed, differ from the recorded ones\n", b.oursWrong, layout);
+        std::printf("  note: %d of our screens at %s, replayed, differ from the recorded ones\n",
+                    b.oursWrong, layout);
     if (!b.haveCurses) {
-        std::printf("  %-9s ours: first paint %ld, frame updates %ld; no ncurses reference: %s\n", layout,
-                    b.oursFirst, b.oursUpdates, b.whyNot.c_str());
+        std::printf("  %-9s ours: first paint %ld, frame updates %ld; no ncurses reference: %s\n",
+                    layout, b.oursFirst, b.oursUpdates, b.whyNot.c_str());
         return -1;
     }
     const bench::TerminalBytes f = bench::measureTerminalBytes(screens, true, cellWidth);
@@ -166,20 +172,23 @@ double printLayout(const char* layout, int cellWidth) {
     printRow("", "frame updates", b.oursUpdates, b.cursesUpdates);
     printRow("", "all", ours, b.cursesFirst + b.cursesUpdates);
     printRow("", "all, folded", ours, f.cursesFirst + f.cursesUpdates);
-    std::printf("  %-9s %-15s %8.1f %8.1f\n", "", "a frame", static_cast<double>(b.oursUpdates) / frames(),
+    std::printf("  %-9s %-15s %8.1f %8.1f\n", "", "a frame",
+                static_cast<double>(b.oursUpdates) / frames(),
                 static_cast<double>(b.cursesUpdates) / frames());
-    if (cellWidth == 1) std::printf("  %-9s (ncurses' own start, not counted: %ld bytes)\n", "", b.cursesSetup);
+    if (cellWidth == 1)
+        std::printf("  %-9s (ncurses' own start, not counted: %ld bytes)\n", "", b.cursesSetup);
     return ratio(ours, b.cursesFirst + b.cursesUpdates);
 }
 
 void printBytes() {
-    std::printf("\nterminal bytes: %s, the level start and %ld frames, as %s in 16 colours\n", level.c_str(),
-                frames(), bench::referenceTerm);
+    std::printf("\nterminal bytes: %s, the level start and %ld frames, as %s in 16 colours\n",
+                level.c_str(), frames(), bench::referenceTerm);
     std::printf("  %-9s %-15s %8s %8s %7s\n", "", "", "ours", "ncurses", "ratio");
     const double r = printLayout("40 x 25", 1);
     printLayout("80 x 25", 2);
-    std::printf("  (80 x 25: each cell two columns wide; folded: ncurses given each blank in light\n"
-                "  grey, since a blank's foreground cannot be seen)\n");
+    std::printf(
+        "  (80 x 25: each cell two columns wide; folded: ncurses given each blank in light\n"
+        "  grey, since a blank's foreground cannot be seen)\n");
     if (r > 0) std::printf("terminal bytes ratio (ours/ncurses): %.3f\n", r);
 }
 
@@ -195,9 +204,10 @@ void proofBytes(const std::filesystem::path& source) {
     for (const auto& e : fs::directory_iterator(source / "levels" / "proofs", ec))
         if (e.path().extension() == ".keys") proofs.push_back(e.path());
     std::sort(proofs.begin(), proofs.end());
-    std::printf("\nterminal bytes of each level proof, ours / ncurses (%s, 16 colours)\n", bench::referenceTerm);
-    std::printf("  %-10s %6s %7s %7s %7s %7s | %s\n", "proof", "frames", "40", "40 sync", "80", "80 sync",
-                "no repeats: 40, 80");
+    std::printf("\nterminal bytes of each level proof, ours / ncurses (%s, 16 colours)\n",
+                bench::referenceTerm);
+    std::printf("  %-10s %6s %7s %7s %7s %7s | %s\n", "proof", "frames", "40", "40 sync", "80",
+                "80 sync", "no repeats: 40, 80");
     double worst = 0;
     for (const fs::path& proof : proofs) {
         const std::string name = proof.stem().string();
@@ -211,19 +221,22 @@ void proofBytes(const std::filesystem::path& source) {
             continue;
         }
         fs::copy_file(levelFile, name + ".glz", fs::copy_options::overwrite_existing, ec);
-        const std::vector<platform::TextScreen> played = bench::recordPlay(name + ".glz", proofScript);
+        const std::vector<platform::TextScreen> played =
+            bench::recordPlay(name + ".glz", proofScript);
         std::printf("  %-10s %6zu", name.c_str(), played.size() - 1);
         std::string plainFigures;
         for (bool repeat : {true, false})
             for (int w = 1; w <= 2; ++w) {
-                const bench::TerminalBytes b = bench::measureTerminalBytes(played, false, w, "", repeat);
+                const bench::TerminalBytes b =
+                    bench::measureTerminalBytes(played, false, w, "", repeat);
                 if (!b.haveCurses) {
                     std::printf(" no ncurses reference: %s", b.whyNot.c_str());
                     break;
                 }
                 const double theirs = static_cast<double>(b.cursesFirst + b.cursesUpdates);
                 const double plain = static_cast<double>(b.oursFirst + b.oursUpdates) / theirs;
-                const double sync = static_cast<double>(b.oursFirst + b.oursUpdates + b.oursSync) / theirs;
+                const double sync =
+                    static_cast<double>(b.oursFirst + b.oursUpdates + b.oursSync) / theirs;
                 if (repeat) {
                     worst = std::max(worst, std::max(plain, sync));
                     std::printf(" %7.3f %7.3f", plain, sync);
@@ -236,7 +249,8 @@ void proofBytes(const std::filesystem::path& source) {
             }
         std::printf(" |%s\n", plainFigures.c_str());
     }
-    if (worst > 0) std::printf("terminal bytes ratio of the level proofs, the highest: %.3f\n", worst);
+    if (worst > 0)
+        std::printf("terminal bytes ratio of the level proofs, the highest: %.3f\n", worst);
 }
 
 }  // namespace
@@ -289,11 +303,13 @@ int main(int argc, char** argv) {
     std::printf("\nfigures on %ld cores (%s, %ld frames of play)\n", sysconf(_SC_NPROCESSORS_ONLN),
                 level.c_str(), frames());
     if (keeper.cpu.count("frame"))
-        std::printf("frame cost / frame time at Normal speed: %.2e\n", keeper.cpu["frame"] / 1e6 / frames() / tickSeconds);
+        std::printf("frame cost / frame time at Normal speed: %.2e\n",
+                    keeper.cpu["frame"] / 1e6 / frames() / tickSeconds);
     const double paint = keeper.ratio("termFirstPaint", "cursesFirstPaint");
     const double updates = keeper.ratio("termUpdates", "cursesUpdates");
     if (paint > 0) std::printf("drawing time ratio (ours/ncurses), first paint: %.3f\n", paint);
-    if (updates > 0) std::printf("drawing time ratio (ours/ncurses), frame updates: %.3f\n", updates);
+    if (updates > 0)
+        std::printf("drawing time ratio (ours/ncurses), frame updates: %.3f\n", updates);
     printBytes();
     proofBytes(GLOZ_SOURCE_DIR);
 

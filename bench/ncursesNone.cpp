@@ -3,7 +3,9 @@
 
 namespace bench {
 
-NcursesScreen::NcursesScreen(const char*, std::FILE*, int) { whyNot_ = "ncursesw (libncurses-dev) is not installed"; }
+NcursesScreen::NcursesScreen(const char*, std::FILE*, int) {
+    whyNot_ = "ncursesw (libncurses-dev) is not installed";
+}
 NcursesScreen::~NcursesScreen() {}
 void NcursesScreen::draw(const platform::TextScreen&, bool) {}
 void NcursesScreen::forget() {}

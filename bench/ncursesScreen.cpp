@@ -43,7 +43,8 @@ Glyphs glyphsOf(uint8_t ch, int cellWidth) {
             g.column[c] = static_cast<wchar_t>((b(i) & 0x1F) << 6 | (b(i + 1) & 0x3F));
             i += 2;
         } else {
-            g.column[c] = static_cast<wchar_t>((b(i) & 0x0F) << 12 | (b(i + 1) & 0x3F) << 6 | (b(i + 2) & 0x3F));
+            g.column[c] = static_cast<wchar_t>((b(i) & 0x0F) << 12 | (b(i + 1) & 0x3F) << 6 |
+                                               (b(i + 2) & 0x3F));
             i += 3;
         }
     }
@@ -58,7 +59,8 @@ bool utf8Locale() {
 
 }  // namespace
 
-NcursesScreen::NcursesScreen(const char* termType, std::FILE* out, int cellWidth) : cellWidth_(cellWidth) {
+NcursesScreen::NcursesScreen(const char* termType, std::FILE* out, int cellWidth)
+    : cellWidth_(cellWidth) {
     // ncursesw writes UTF-8 only in a UTF-8 locale.
     if (!utf8Locale()) {
         whyNot_ = "no UTF-8 locale";
@@ -83,7 +85,8 @@ NcursesScreen::NcursesScreen(const char* termType, std::FILE* out, int cellWidth
     // Raw output, as our terminal machine has it: a line feed only moves down.
     nonl();
     start_color();
-    for (int a = 0; a < 128; ++a) init_pair(pairOf(static_cast<uint8_t>(a)), colorOf(a & 15), colorOf(a >> 4));
+    for (int a = 0; a < 128; ++a)
+        init_pair(pairOf(static_cast<uint8_t>(a)), colorOf(a & 15), colorOf(a >> 4));
     curs_set(0);
     leaveok(stdscr, TRUE);
     wnoutrefresh(stdscr);

@@ -51,7 +51,8 @@ std::string levelFile() {
     if (fs::exists(busyLevel)) return busyLevel;
     std::string first;
     for (const auto& e : fs::directory_iterator(GLOZ_SOURCE_DIR "/levels"))
-        if (e.path().extension() == ".glz" && (first.empty() || e.path().string() < first)) first = e.path().string();
+        if (e.path().extension() == ".glz" && (first.empty() || e.path().string() < first))
+            first = e.path().string();
     return first;
 }
 
@@ -111,7 +112,8 @@ std::vector<platform::TextScreen> recordPlay(const std::string& level, const Key
     return screens;
 }
 
-bool sameAsDemoRunner(const platform::TextScreen& last, const std::string& level, const KeyScript& script) {
+bool sameAsDemoRunner(const platform::TextScreen& last, const std::string& level,
+                      const KeyScript& script) {
     const std::string shown = runDemo(script, level, true).output;
     return shown == "screen 40x25\n" + last.dumpText() + "attrs\n" + last.dumpAttrs();
 }

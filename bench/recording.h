@@ -25,6 +25,7 @@ void startLevel(const std::string& level, const KeyScript& script);
 std::vector<platform::TextScreen> recordPlay(const std::string& level, const KeyScript& script);
 
 // Whether a last screen is the one the demo runner shows for the same play.
-bool sameAsDemoRunner(const platform::TextScreen& last, const std::string& level, const KeyScript& script);
+bool sameAsDemoRunner(const platform::TextScreen& last, const std::string& level,
+                      const KeyScript& script);
 
 }  // namespace bench

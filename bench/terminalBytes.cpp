@@ -38,7 +38,8 @@ bool shows(const vt::Model& vt, const platform::TextScreen& want, int cellWidth)
             const vt::Cell& v = vt.at(x * cellWidth, y);
             const int ch = firstColumn(c.ch, cellWidth);
             if (v.bg != term::sgrBackground((c.attr >> 4) & 7)) return false;
-            if (blank(ch) ? !blank(v.ch) : v.ch != ch || v.fg != term::sgrForeground(c.attr & 15)) return false;
+            if (blank(ch) ? !blank(v.ch) : v.ch != ch || v.fg != term::sgrForeground(c.attr & 15))
+                return false;
         }
     return true;
 }
@@ -48,14 +49,16 @@ void copyFile(std::FILE* f, const std::string& path) {
     std::rewind(f);
     std::ofstream out(path, std::ios::binary);
     char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.write(buf, static_cast<long>(n));
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+        out.write(buf, static_cast<long>(n));
     std::fseek(f, 0, SEEK_END);
 }
 
 }  // namespace
 
-TerminalBytes measureTerminalBytes(const std::vector<platform::TextScreen>& screens, bool foldBlanks,
-                                   int cellWidth, const std::string& dumpDir, bool repeat) {
+TerminalBytes measureTerminalBytes(const std::vector<platform::TextScreen>& screens,
+                                   bool foldBlanks, int cellWidth, const std::string& dumpDir,
+                                   bool repeat) {
     TerminalBytes b;
     if (screens.empty()) return b;
 
@@ -70,7 +73,8 @@ TerminalBytes measureTerminalBytes(const std::vector<platform::TextScreen>& scre
         out.clear();
         renderer.frame(screens[i], out);
         (i == 0 ? b.oursFirst : b.oursUpdates) += static_cast<long>(out.size());
-        if (term::wantsSync(out.size(), renderer.repainted())) b.oursSync += 16;  // ESC [ ? 2026 h, and l
+        if (term::wantsSync(out.size(), renderer.repainted()))
+            b.oursSync += 16;  // ESC [ ? 2026 h, and l
         vt.feed(out);
         if (!shows(vt, screens[i], cellWidth)) ++b.oursWrong;
         if (!dumpDir.empty()) all += out;
@@ -78,7 +82,8 @@ TerminalBytes measureTerminalBytes(const std::vector<platform::TextScreen>& scre
     std::string name = "-";  // built step by step: gcc 12 warns falsely on a chain of +
     name += std::to_string(cols);
     name += foldBlanks ? "-folded.bin" : ".bin";
-    if (!dumpDir.empty() && !foldBlanks) std::ofstream(dumpDir + "/ours" + name, std::ios::binary) << all;
+    if (!dumpDir.empty() && !foldBlanks)
+        std::ofstream(dumpDir + "/ours" + name, std::ios::binary) << all;
 
     std::FILE* sink = std::tmpfile();
     if (!sink) {

@@ -14,15 +14,15 @@ namespace bench {
 inline constexpr const char* referenceTerm = "xterm-256color";
 
 struct TerminalBytes {
-    long oursFirst = 0;     // the first screen onto a terminal of unknown content
-    long oursUpdates = 0;   // every screen after it, each from the one before
-    int oursWrong = 0;      // screens that our bytes, replayed, did not bring back
-    long oursSync = 0;      // what synchronized output adds, where the terminal has it
-    long cursesSetup = 0;   // ncurses' own start (alternate screen, clear, cursor): not counted
+    long oursFirst = 0;    // the first screen onto a terminal of unknown content
+    long oursUpdates = 0;  // every screen after it, each from the one before
+    int oursWrong = 0;     // screens that our bytes, replayed, did not bring back
+    long oursSync = 0;     // what synchronized output adds, where the terminal has it
+    long cursesSetup = 0;  // ncurses' own start (alternate screen, clear, cursor): not counted
     long cursesFirst = 0;
     long cursesUpdates = 0;
     bool haveCurses = false;
-    std::string whyNot;     // when not haveCurses
+    std::string whyNot;  // when not haveCurses
 };
 
 // On a terminal just as wide as the screen, each cell cellWidth columns wide.
@@ -31,7 +31,8 @@ struct TerminalBytes {
 // does not. When dumpDir is not empty, both byte streams are written there. With
 // repeat, our output repeats characters as xterm and its kin (ncurses' reference
 // terminal among them) can.
-TerminalBytes measureTerminalBytes(const std::vector<platform::TextScreen>& screens, bool foldBlanks,
-                                   int cellWidth, const std::string& dumpDir = "", bool repeat = true);
+TerminalBytes measureTerminalBytes(const std::vector<platform::TextScreen>& screens,
+                                   bool foldBlanks, int cellWidth, const std::string& dumpDir = "",
+                                   bool repeat = true);
 
 }  // namespace bench

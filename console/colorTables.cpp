@@ -13,13 +13,12 @@ struct TileColors {
 };
 
 constexpr TileColors tileColors[] = {
-    {tilePlayer, 15, 0},     {tileHeart, 5, 0},       {tileDiamond, 12, 0},
-    {tileRoller, 14, 0},     {tileRollerReset, 13, 0}, {tileZapper, 12, 4},
-    {tileArrowRight, 4, 7},  {tileArrowLeft, 4, 7},   {tileExit, 9, 1},
-    {tileSpring, 7, 6},      {tileArrowUp, 4, 7},     {tileArrowDown, 4, 7},
-    {tileMoney, 10, 0},      {tileLadder, 1, 0},      {tileRope, 2, 0},
-    {tileMaker, 4, 0},       {tileDirt, 7, 6},        {tileDrain, 12, 7},
-    {tileBlock, 6, 4},       {tileWire, 5, 0},        {tileButton, 1, 7},
+    {tilePlayer, 15, 0},      {tileHeart, 5, 0},   {tileDiamond, 12, 0},   {tileRoller, 14, 0},
+    {tileRollerReset, 13, 0}, {tileZapper, 12, 4}, {tileArrowRight, 4, 7}, {tileArrowLeft, 4, 7},
+    {tileExit, 9, 1},         {tileSpring, 7, 6},  {tileArrowUp, 4, 7},    {tileArrowDown, 4, 7},
+    {tileMoney, 10, 0},       {tileLadder, 1, 0},  {tileRope, 2, 0},       {tileMaker, 4, 0},
+    {tileDirt, 7, 6},         {tileDrain, 12, 7},  {tileBlock, 6, 4},      {tileWire, 5, 0},
+    {tileButton, 1, 7},
 };
 
 }  // namespace

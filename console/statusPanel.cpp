@@ -69,8 +69,7 @@ void showLivesField() {
 void showDiamondsLeftField() {
     if constexpr (build::palmtop) {
         platform::textattr(7);
-        printfxy(diamondsLeftX, fieldsRow, "%04d",
-                 static_cast<int16_t>(numDiamonds - diamondsGot));
+        printfxy(diamondsLeftX, fieldsRow, "%04d", static_cast<int16_t>(numDiamonds - diamondsGot));
     }
 }
 

@@ -24,9 +24,7 @@ constexpr int16_t exitRow = 21;
 constexpr int16_t versionRow = 24;
 
 // The title box is drawn in the video mode of before the options are loaded.
-uint8_t titleAttr() {
-    return useColor ? build::menuTitleAttrColor : build::menuTitleAttrMono;
-}
+uint8_t titleAttr() { return useColor ? build::menuTitleAttrColor : build::menuTitleAttrMono; }
 
 void drawOptionLines() {
     mainMenuShowLevel();
@@ -156,8 +154,7 @@ void mainMenu() {
             ++keyRepeatDelay;
             mainMenuKeyRepeatDelay();
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }

@@ -35,7 +35,8 @@ void readInt16(std::FILE* f, int16_t& value) {
     for (int i = 0; i < 2; ++i) {
         int c = std::getc(f);
         if (c == EOF) break;
-        v = static_cast<uint16_t>((v & ~(0xFFu << (8 * i))) | (static_cast<unsigned>(c) << (8 * i)));
+        v = static_cast<uint16_t>((v & ~(0xFFu << (8 * i))) |
+                                  (static_cast<unsigned>(c) << (8 * i)));
     }
     value = static_cast<int16_t>(v);
 }
@@ -164,7 +165,8 @@ void defaultOptions() {
 void loadOptions() {
     // Only a regular file holds options: a pipe or a device could block or never end.
     std::error_code ec;
-    std::FILE* f = std::filesystem::is_regular_file(optionsFile, ec) ? std::fopen(optionsFile, "rb") : nullptr;
+    std::FILE* f =
+        std::filesystem::is_regular_file(optionsFile, ec) ? std::fopen(optionsFile, "rb") : nullptr;
     if (!f) {
         defaultOptions();
         return;

@@ -118,9 +118,7 @@ uint8_t parseLevel() {
                     platform::putch(tilePlayer);
                 }
                 break;
-            case tileDiamond:
-                ++numDiamonds;
-                break;
+            case tileDiamond: ++numDiamonds; break;
             case tileMaker:
                 // Makers past the table's end keep their tile but bear no rollers.
                 if (numMakers < maxMakers) {
@@ -129,8 +127,7 @@ uint8_t parseLevel() {
                     ++numMakers;
                 }
                 break;
-            default:
-                break;
+            default: break;
             }
         }
     }

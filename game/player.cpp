@@ -23,9 +23,7 @@ void clearCell(int x, int y) {
 
 // A direction key fires on its press, and on every frame once it has been held
 // longer than the repeat delay.
-bool fires(uint8_t k) {
-    return keyPressed[k] != 0 || keyCount[k] > keyRepeatDelay;
-}
+bool fires(uint8_t k) { return keyPressed[k] != 0 || keyCount[k] > keyRepeatDelay; }
 
 // Adds points without letting the 16-bit score turn negative.
 void addScore(int16_t points) {
@@ -34,13 +32,9 @@ void addScore(int16_t points) {
 }
 
 // Only the low byte of a jump step is added, so -1 wraps to one row up.
-void stepRow(int16_t dy) {
-    p.y = static_cast<uint8_t>(p.y + static_cast<uint8_t>(dy));
-}
+void stepRow(int16_t dy) { p.y = static_cast<uint8_t>(p.y + static_cast<uint8_t>(dy)); }
 
-void stepColumn(int8_t dx) {
-    p.x = static_cast<uint8_t>(p.x + dx);
-}
+void stepColumn(int8_t dx) { p.x = static_cast<uint8_t>(p.x + dx); }
 
 // Take-off of a jump in column direction dx.
 void startJump(int8_t dx) {
@@ -50,13 +44,10 @@ void startJump(int8_t dx) {
     stepRow(jumpData[0]);
 }
 
-void draw(int x, int y, uint8_t c) {
-    putCell(static_cast<int16_t>(x), static_cast<int16_t>(y), c);
-}
+void draw(int x, int y, uint8_t c) { putCell(static_cast<int16_t>(x), static_cast<int16_t>(y), c); }
 
 bool isArrow(uint8_t t) {
-    return t == tileArrowRight || t == tileArrowLeft || t == tileArrowUp ||
-           t == tileArrowDown;
+    return t == tileArrowRight || t == tileArrowLeft || t == tileArrowUp || t == tileArrowDown;
 }
 
 }  // namespace
@@ -123,12 +114,8 @@ void updatePlayer() {
         if (own != tileRope) {
             const int belowY = p.y + 1;
             switch (cellAt(colMap, p.x, belowY)) {
-            case tileRoller:
-                playerHit("Gloz ran into roller!");
-                return;
-            case tileZapper:
-                playerHit("Gloz got zapped!");
-                return;
+            case tileRoller: playerHit("Gloz ran into roller!"); return;
+            case tileZapper: playerHit("Gloz got zapped!"); return;
             case tileSpring:
                 startJump(static_cast<int8_t>(fastRand(3) - 1));
                 keysAct = false;
@@ -142,8 +129,7 @@ void updatePlayer() {
                 clearCell(p.x, belowY);
                 draw(p.x, belowY, tileEmpty);
                 break;
-            default:
-                break;
+            default: break;
             }
         }
         if (keysAct) {
@@ -187,15 +173,12 @@ void updatePlayer() {
         showScoreField();
         break;
     case tileEmpty:
-    case tileLadder:
-        break;
+    case tileLadder: break;
     case tileArrowRight:
     case tileArrowLeft:
     case tileArrowUp:
     case tileArrowDown:
-    case tileRope:
-        p.jump = 6;
-        break;
+    case tileRope: p.jump = 6; break;
     case tileDirt:
         // Only a move of exactly one row straight down digs; compared wide, so that
         // row 0 never counts as one below row -1.
@@ -206,12 +189,8 @@ void updatePlayer() {
             blocked = true;
         }
         break;
-    case tileRoller:
-        playerHit("Gloz ran into roller!");
-        return;
-    case tileZapper:
-        playerHit("Gloz zapped!");
-        return;
+    case tileRoller: playerHit("Gloz ran into roller!"); return;
+    case tileZapper: playerHit("Gloz zapped!"); return;
     case tileRollerReset:
         for (int16_t i = 0; i < numRollers; ++i) resetRoller(i);
         blocked = true;
@@ -227,9 +206,7 @@ void updatePlayer() {
         resetWires();
         blocked = true;
         break;
-    default:
-        blocked = true;
-        break;
+    default: blocked = true; break;
     }
     if (blocked) {
         p.x = p.oldX;

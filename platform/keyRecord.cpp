@@ -18,14 +18,14 @@ struct Name {
 
 // Set 1 scan codes that the demo runner's scripts know by name.
 constexpr Name names[] = {
-    {1, "Esc"},    {57, "Space"}, {28, "Enter"}, {72, "Up"},  {80, "Down"}, {75, "Left"},
-    {77, "Right"}, {83, "Delete"}, {68, "F10"},  {11, "0"},   {2, "1"},     {3, "2"},
-    {4, "3"},      {5, "4"},      {6, "5"},      {7, "6"},    {8, "7"},     {9, "8"},
-    {10, "9"},     {30, "A"},     {48, "B"},     {46, "C"},   {32, "D"},    {18, "E"},
-    {33, "F"},     {34, "G"},     {35, "H"},     {23, "I"},   {36, "J"},    {37, "K"},
-    {38, "L"},     {50, "M"},     {49, "N"},     {24, "O"},   {25, "P"},    {16, "Q"},
-    {19, "R"},     {31, "S"},     {20, "T"},     {22, "U"},   {47, "V"},    {17, "W"},
-    {45, "X"},     {21, "Y"},     {44, "Z"},
+    {1, "Esc"},    {57, "Space"},  {28, "Enter"}, {72, "Up"}, {80, "Down"}, {75, "Left"},
+    {77, "Right"}, {83, "Delete"}, {68, "F10"},   {11, "0"},  {2, "1"},     {3, "2"},
+    {4, "3"},      {5, "4"},       {6, "5"},      {7, "6"},   {8, "7"},     {9, "8"},
+    {10, "9"},     {30, "A"},      {48, "B"},     {46, "C"},  {32, "D"},    {18, "E"},
+    {33, "F"},     {34, "G"},      {35, "H"},     {23, "I"},  {36, "J"},    {37, "K"},
+    {38, "L"},     {50, "M"},      {49, "N"},     {24, "O"},  {25, "P"},    {16, "Q"},
+    {19, "R"},     {31, "S"},      {20, "T"},     {22, "U"},  {47, "V"},    {17, "W"},
+    {45, "X"},     {21, "Y"},      {44, "Z"},
 };
 
 std::FILE* file = nullptr;
@@ -115,7 +115,9 @@ platform::KeyHandler route(platform::KeyHandler handler) {
     return deliver;
 }
 
-platform::KeyHandler target(platform::KeyHandler routed) { return routed == deliver ? routedTo : routed; }
+platform::KeyHandler target(platform::KeyHandler routed) {
+    return routed == deliver ? routedTo : routed;
+}
 
 void menuChar(uint8_t c) {
     if (!file) return;
@@ -139,7 +141,8 @@ void clockRead(int32_t tick) {
         virtualPit += delayPit;
         delayPit = 0;
     } else if (lastReal >= 0 && !menuWaited && tick > lastReal) {
-        virtualPit = (virtualPit / pitPerTick + static_cast<uint64_t>(tick - lastReal)) * pitPerTick;
+        virtualPit =
+            (virtualPit / pitPerTick + static_cast<uint64_t>(tick - lastReal)) * pitPerTick;
     }
     lastReal = tick;
     menuWaited = false;
@@ -151,11 +154,13 @@ void formatKeyLine(int32_t tick, uint8_t byte, char* out, int size) {
     const char* action = byte & 0x80 ? "up" : "down";
     for (const Name& n : names) {
         if (n.scan == scan) {
-            std::snprintf(out, static_cast<size_t>(size), "%d %s %s\n", static_cast<int>(tick), n.name, action);
+            std::snprintf(out, static_cast<size_t>(size), "%d %s %s\n", static_cast<int>(tick),
+                          n.name, action);
             return;
         }
     }
-    std::snprintf(out, static_cast<size_t>(size), "%d 0x%02X %s\n", static_cast<int>(tick), scan, action);
+    std::snprintf(out, static_cast<size_t>(size), "%d 0x%02X %s\n", static_cast<int>(tick), scan,
+                  action);
 }
 
 void formatMenuLine(uint8_t c, char* out, int size) {

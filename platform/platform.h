@@ -21,23 +21,23 @@ inline constexpr int cursorHidden = 0;
 inline constexpr int cursorNormal = 2;
 
 // --- text screen -------------------------------------------------------------
-void textmode(int mode);         // clears the screen, cursor home, attribute 7
+void textmode(int mode);  // clears the screen, cursor home, attribute 7
 void setCursorType(int shape);
 void textattr(uint8_t attr);
-void gotoxy(int x, int y);       // 1-based; a place off the screen is ignored
-void putch(uint8_t c);           // 7, 8, 10, 13 act; wraps and scrolls like a PC
+void gotoxy(int x, int y);  // 1-based; a place off the screen is ignored
+void putch(uint8_t c);      // 7, 8, 10, 13 act; wraps and scrolls like a PC
 void cputs(const char* s);
 void clrscr();
 void clreol();
-int screenColumns();             // 40 or 80, by the mode in force
-int wherex();                    // 1-based cursor column
-int wherey();                    // 1-based cursor row
+int screenColumns();  // 40 or 80, by the mode in force
+int wherex();         // 1-based cursor column
+int wherey();         // 1-based cursor row
 
 // --- keyboard ------------------------------------------------------------------
 // A handler gets every byte the keyboard sends: PC scan code set 1, make = code,
 // break = code + 0x80, auto-repeat makes included.
 using KeyHandler = void (*)(uint8_t byte);
-KeyHandler getKeyHandler();      // nullptr: the system's own handling
+KeyHandler getKeyHandler();  // nullptr: the system's own handling
 void setKeyHandler(KeyHandler handler);
 
 // Blocking character read, without echo; only while no handler is hooked.

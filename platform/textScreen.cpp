@@ -27,8 +27,7 @@ void TextScreen::scrollUp() {
 
 bool TextScreen::putch(uint8_t c) {
     switch (c) {
-    case 7:
-        return true;
+    case 7: return true;
     case 8:
         if (curX_ > 0) --curX_;
         return false;
@@ -38,11 +37,8 @@ bool TextScreen::putch(uint8_t c) {
             curY_ = rows - 1;
         }
         return false;
-    case 13:
-        curX_ = 0;
-        return false;
-    default:
-        break;
+    case 13: curX_ = 0; return false;
+    default: break;
     }
     cells_[curY_][curX_] = Cell{c, attr_};
     if (++curX_ == cols_) {
@@ -90,6 +86,5 @@ std::string TextScreen::dumpAttrs() const {
     }
     return out;
 }
-
 
 }  // namespace platform

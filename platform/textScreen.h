@@ -29,7 +29,7 @@ public:
     void setCursorShape(int shape) { cursorShape_ = shape; }
     int cursorShape() const { return cursorShape_; }
 
-    void gotoxy(int x, int y);  // 1-based
+    void gotoxy(int x, int y);             // 1-based
     int cursorX() const { return curX_; }  // 0-based
     int cursorY() const { return curY_; }
 

@@ -29,10 +29,10 @@ constexpr uint8_t buildDefaultColor = build::palmtop ? 0 : 1;
 // A small closed room that plays: start, maker, a floor.
 void writeRoom(const std::string& name) {
     support::writeLevel(name, {
-        "████████",
-        "█☺   ¥ █",
-        "████████",
-    });
+                                  "████████",
+                                  "█☺   ¥ █",
+                                  "████████",
+                              });
 }
 
 std::string defaultsFile() {
@@ -44,9 +44,9 @@ std::string defaultsFile() {
 void expectDefaultsShown(const char* what) {
     EXPECT_EQ(support::screenRow(12), std::string(12, ' ') + "L - Level: Room") << what;
     EXPECT_EQ(support::screenRow(13), std::string(11, ' ') + "S - Speed: Normal") << what;
-    EXPECT_EQ(support::screenRow(14),
-              buildDefaultColor ? std::string(9, ' ') + "V - Video Mode: Color"
-                                : std::string(10, ' ') + "V - Video Mode: Mono")
+    EXPECT_EQ(support::screenRow(14), buildDefaultColor
+                                          ? std::string(9, ' ') + "V - Video Mode: Color"
+                                          : std::string(10, ' ') + "V - Video Mode: Mono")
         << what;
     EXPECT_EQ(support::screenRow(15), std::string(9, ' ') + "K - KeyRepeat Delay: 5") << what;
 }
@@ -56,8 +56,8 @@ struct BadCase {
     std::function<void()> make;  // writes the bad input into the test's folder
     const char* levelArg;        // the command-line level, "" for the menu
     const char* script;
-    int exitCode;                // -1: the run is still going at its end
-    std::string out;             // standard output
+    int exitCode;                                  // -1: the run is still going at its end
+    std::string out;                               // standard output
     std::function<void(const DemoResult&)> check;  // what else must hold
 };
 
@@ -127,9 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"a level file whose read fails",
                 [] { fs::create_symlink("/proc/self/mem", "mem.glz"); }, "mem.glz", "end 20\n", 1,
                 "Can't load: mem.glz\n", expectRestored},
-        BadCase{"a level file that never ends",
-                [] { fs::create_symlink("/dev/zero", "zero.glz"); }, "zero.glz", "end 20\n", 1,
-                "Can't load: zero.glz\n", expectRestored},
+        BadCase{"a level file that never ends", [] { fs::create_symlink("/dev/zero", "zero.glz"); },
+                "zero.glz", "end 20\n", 1, "Can't load: zero.glz\n", expectRestored},
         BadCase{"a level file that is a pipe with no writer",
                 [] { ASSERT_EQ(::mkfifo("pipe.glz", 0644), 0); }, "pipe.glz", "end 20\n", 1,
                 "Can't load: pipe.glz\n", expectRestored},
@@ -147,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_TRUE(fs::is_directory("gloz.cfg"));
                     EXPECT_TRUE(fs::is_empty("gloz.cfg"));
                     std::set<std::string> files;
-                    for (const auto& e : fs::directory_iterator(".")) files.insert(e.path().filename());
+                    for (const auto& e : fs::directory_iterator("."))
+                        files.insert(e.path().filename());
                     EXPECT_EQ(files, (std::set<std::string>{"gloz.cfg", "gloz.dat", "room.glz"}))
                         << "nothing written beside it";
                 }},
@@ -182,14 +182,15 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(support::readFile("gloz.cfg"), std::string(7, '\xFF'))
                         << "not written while the menu is open";
                 }},
-        BadCase{"a gloz.cfg of seven 0xFF bytes, the menu left",
-                [] {
-                    support::writeFile("gloz.cfg", std::string(7, '\xFF'));
-                    support::writeFile("gloz.dat", "room\r\n");
-                    writeRoom("room.glz");
-                },
-                "", "menu Esc\n", 0, "",
-                [](const DemoResult&) { EXPECT_EQ(support::readFile("gloz.cfg"), defaultsFile()); }},
+        BadCase{
+            "a gloz.cfg of seven 0xFF bytes, the menu left",
+            [] {
+                support::writeFile("gloz.cfg", std::string(7, '\xFF'));
+                support::writeFile("gloz.dat", "room\r\n");
+                writeRoom("room.glz");
+            },
+            "", "menu Esc\n", 0, "",
+            [](const DemoResult&) { EXPECT_EQ(support::readFile("gloz.cfg"), defaultsFile()); }},
         BadCase{"a gloz.cfg of seven 0xFF bytes in test mode",
                 [] {
                     support::writeFile("gloz.cfg", std::string(7, '\xFF'));
@@ -202,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(gameSpeed, 0);
                     EXPECT_EQ(keyRepeatDelay, 5);
                     EXPECT_EQ(useColor, buildDefaultColor);
-                    EXPECT_EQ(support::readFile("gloz.cfg"), std::string(7, '\xFF')) << "never written";
+                    EXPECT_EQ(support::readFile("gloz.cfg"), std::string(7, '\xFF'))
+                        << "never written";
                 }}),
     [](const auto& info) {
         // The case's words run together: "a level file whose read fails" gives
@@ -211,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
         bool upper = true;
         for (const char* c = info.param.input; *c; ++c) {
             if (std::isalnum(static_cast<unsigned char>(*c))) {
-                name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+                name +=
+                    upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
                 upper = false;
             } else {
                 upper = true;

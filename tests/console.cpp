@@ -20,7 +20,9 @@ std::string rowText(const TextScreen& s, int y) {
 TEST(TextScreenRules, ControlCodesActInsteadOfShowing) {
     TextScreen s;
     s.gotoxy(5, 3);
-    for (char c : std::string("ab\x08" "c\rd\ne")) s.putch(static_cast<uint8_t>(c));
+    for (char c : std::string("ab\x08"
+                              "c\rd\ne"))
+        s.putch(static_cast<uint8_t>(c));
     // b is overwritten by c after the backspace, CR goes to column 0, LF one row down.
     EXPECT_EQ(rowText(s, 2), "d   ac");
     EXPECT_EQ(rowText(s, 3), " e");

@@ -40,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"3 esc down\n3 SPACE down", {{3, 1}, {3, 57}}, {}, -1},
         ParseCase{"1 Enter down\n1 Delete down\n1 F10 down", {{1, 28}, {1, 83}, {1, 68}}, {}, -1},
         ParseCase{"2 Up down\n2 Down down\n2 Left down", {{2, 72}, {2, 80}, {2, 75}}, {}, -1},
-        ParseCase{"0 1 down\n0 0 down\n0 q down\n0 m down", {{0, 2}, {0, 11}, {0, 16}, {0, 50}}, {}, -1},
+        ParseCase{
+            "0 1 down\n0 0 down\n0 q down\n0 m down", {{0, 2}, {0, 11}, {0, 16}, {0, 50}}, {}, -1},
         ParseCase{"4 0x48 down\n4 0xE0 down", {{4, 0x48}, {4, 0xE0}}, {}, -1},
         ParseCase{"menu l\nmenu L\nmenu 3", {}, {'l', 'L', '3'}, -1},
         ParseCase{"menu Space\nmenu Enter\nmenu Esc", {}, {32, 13, 27}, -1},

@@ -11,16 +11,17 @@ namespace {
 // hit, so the frames can be counted by the keys alone.
 void writeQuietLevel(const char* name) {
     support::writeLevel(name, {
-        "████████",
-        "█¥█▓▓▓▓█",
-        "███▓☺▓▓█",
-        "████████",
-    });
+                                  "████████",
+                                  "█¥█▓▓▓▓█",
+                                  "███▓☺▓▓█",
+                                  "████████",
+                              });
 }
 
 void writeOptions(int16_t speed) {
-    const uint8_t bytes[7] = {0, 1, 0, static_cast<uint8_t>(speed & 0xFF),
-                              static_cast<uint8_t>((speed >> 8) & 0xFF), 1, 5};
+    const uint8_t bytes[7] = {
+        0, 1, 0, static_cast<uint8_t>(speed & 0xFF), static_cast<uint8_t>((speed >> 8) & 0xFF),
+        1, 5};
     support::writeFile("gloz.cfg", std::string(reinterpret_cast<const char*>(bytes), 7));
 }
 

@@ -291,7 +291,7 @@ TEST_F(HitsTest, KHeldCostsOneLifePerFrameThenEndsTheGame) {
         bool over;
         int32_t now;
     } cases[] = {
-        {1, "03", false, 45},  {46, "02", false, 91},  {92, "01", false, 136},
+        {1, "03", false, 45},    {46, "02", false, 91},  {92, "01", false, 136},
         {137, "00", false, 182}, {183, "00", true, 227}, {228, "00", true, 273},
         {274, "00", true, 274},
     };
@@ -323,9 +323,15 @@ TEST_F(HitsTest, AKeyHeldThroughAHitFiresOnANewPressOrAfterTheDelay) {
         int32_t end;
         int x;
     } cases[] = {
-        {held, 11, 1},           {held, 58, 1},           {held, 61, 1},
-        {held, 62, 2},           {pressedAgain, 57, 1},   {pressedAgain, 58, 2},
-        {duringPauseOnly, 56, 1}, {duringPauseOnly, 61, 1}, {duringPauseOnly, 62, 2},
+        {held, 11, 1},
+        {held, 58, 1},
+        {held, 61, 1},
+        {held, 62, 2},
+        {pressedAgain, 57, 1},
+        {pressedAgain, 58, 2},
+        {duringPauseOnly, 56, 1},
+        {duringPauseOnly, 61, 1},
+        {duringPauseOnly, 62, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script + "end " + std::to_string(c.end));
@@ -343,7 +349,8 @@ TEST_F(HitsTest, AKeyHeldThroughAHitFiresOnANewPressOrAfterTheDelay) {
 TEST_F(HitsTest, AHitInMidJumpEndsTheJump) {
     support::writeLevel("j.glz", {"████████████", "█          █", "█          █", "█          █",
                                   "█☺         █", "████████████", "█¥█", "███"});
-    const std::string keys = "0 Space down\n0 Right down\n1 Space up\n1 Right up\n2 K down\n3 K up\n";
+    const std::string keys =
+        "0 Space down\n0 Right down\n1 Space up\n1 Right up\n2 K down\n3 K up\n";
     support::play(keys + "end 2\n", "j.glz");
     ASSERT_LT(p.jump, 6);
     ASSERT_EQ(p.x, 3);

@@ -17,7 +17,8 @@ Events breaksOf(const Events& presses) {
     Events breaks;
     size_t next = 0;
     for (int ms = 0; ms <= 3000; ++ms) {
-        while (next < presses.size() && presses[next].first == ms) linger.press(presses[next++].second, ms * 1000);
+        while (next < presses.size() && presses[next].first == ms)
+            linger.press(presses[next++].second, ms * 1000);
         while (uint8_t k = linger.expire(ms * 1000)) breaks.emplace_back(ms, k);
     }
     return breaks;
@@ -37,11 +38,15 @@ const Case cases[] = {
     {"tap", {{0, right}}, {{200, right}}},
     // A hold at 30 a second after half a second: the first make ends as a tap,
     // the first repeat lingers as one, then two periods after each repeat.
-    {"held, fast repeats", {{0, right}, {500, right}, {533, right}, {566, right}}, {{200, right}, {632, right}}},
+    {"held, fast repeats",
+     {{0, right}, {500, right}, {533, right}, {566, right}},
+     {{200, right}, {632, right}}},
     // Ten repeats a second: two periods would be 200 ms, the ceiling is 90.
     {"held, slow repeats", {{0, right}, {400, right}, {500, right}}, {{200, right}, {590, right}}},
     // Forty a second: two periods would be 50 ms, the floor is 60.
-    {"held, very fast repeats", {{0, right}, {300, right}, {325, right}}, {{200, right}, {385, right}}},
+    {"held, very fast repeats",
+     {{0, right}, {300, right}, {325, right}},
+     {{200, right}, {385, right}}},
     // A second tap inside the first linger counts as a repeat.
     {"two quick taps", {{0, right}, {150, right}}, {{240, right}}},
     // A press after the break is a fresh tap.

@@ -29,24 +29,26 @@ const std::string line79 = std::string(79, 'b') + "\n" + "next\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LevelList,
-    ::testing::Values(
-        ListCase{"first of two", "alpha\nbeta\n", 1, 1, "alpha.glz"},
-        ListCase{"second of two", "alpha\nbeta\n", 2, 1, "beta.glz"},
-        ListCase{"past the end", "alpha\nbeta\n", 3, 0, "[DONE]"},
-        ListCase{"last line without line end", "alpha\nbeta", 2, 1, "beta.glz"},
-        ListCase{"past a last line without line end", "alpha\nbeta", 3, 0, "[DONE]"},
-        ListCase{"CR LF line ends", "alpha\r\nbeta\r\n", 2, 1, "beta.glz"},
-        ListCase{"carriage returns anywhere", "al\rpha\r\r\n", 1, 1, "alpha.glz"},
-        ListCase{"empty line is an entry", "\nbeta\n", 1, 1, ".glz"},
-        ListCase{"Ctrl-Z ends the file", "alpha\n\x1a" "beta\n", 2, 0, "[DONE]"},
-        ListCase{"empty list", "", 1, 0, "[DONE]"},
-        ListCase{"no list at all", nullptr, 1, 0, "[NOT_FOUND]"},
-        ListCase{"entry 0", "alpha\n", 0, 0, "[DONE]"},
-        ListCase{"negative entry", "alpha\n", -3, 0, "[DONE]"},
-        ListCase{"no list, entry 0", nullptr, 0, 0, "[NOT_FOUND]"},
-        // 79 characters fill one read, so the line end is an entry of its own.
-        ListCase{"79 characters, second read", line79.c_str(), 2, 1, ".glz"},
-        ListCase{"79 characters, then next line", line79.c_str(), 3, 1, "next.glz"}));
+    ::testing::Values(ListCase{"first of two", "alpha\nbeta\n", 1, 1, "alpha.glz"},
+                      ListCase{"second of two", "alpha\nbeta\n", 2, 1, "beta.glz"},
+                      ListCase{"past the end", "alpha\nbeta\n", 3, 0, "[DONE]"},
+                      ListCase{"last line without line end", "alpha\nbeta", 2, 1, "beta.glz"},
+                      ListCase{"past a last line without line end", "alpha\nbeta", 3, 0, "[DONE]"},
+                      ListCase{"CR LF line ends", "alpha\r\nbeta\r\n", 2, 1, "beta.glz"},
+                      ListCase{"carriage returns anywhere", "al\rpha\r\r\n", 1, 1, "alpha.glz"},
+                      ListCase{"empty line is an entry", "\nbeta\n", 1, 1, ".glz"},
+                      ListCase{"Ctrl-Z ends the file",
+                               "alpha\n\x1a"
+                               "beta\n",
+                               2, 0, "[DONE]"},
+                      ListCase{"empty list", "", 1, 0, "[DONE]"},
+                      ListCase{"no list at all", nullptr, 1, 0, "[NOT_FOUND]"},
+                      ListCase{"entry 0", "alpha\n", 0, 0, "[DONE]"},
+                      ListCase{"negative entry", "alpha\n", -3, 0, "[DONE]"},
+                      ListCase{"no list, entry 0", nullptr, 0, 0, "[NOT_FOUND]"},
+                      // 79 characters fill one read, so the line end is an entry of its own.
+                      ListCase{"79 characters, second read", line79.c_str(), 2, 1, ".glz"},
+                      ListCase{"79 characters, then next line", line79.c_str(), 3, 1, "next.glz"}));
 
 TEST_F(GameTest, OverlongListLineIsCutToFitTheName) {
     support::writeFile("gloz.dat", std::string(10000, 'a') + "\nlast\n");
@@ -120,7 +122,9 @@ TEST_F(GameTest, EighteenLinesLeaveTheLastRowsClosedAtColumnZero) {
 }
 
 TEST_F(GameTest, CarriageReturnsVanishAndCtrlZEndsTheLevel) {
-    support::writeFile("c.glz", "a\rb\r\r\ncd\x1a" "ef\r\ngh\r\n");
+    support::writeFile("c.glz",
+                       "a\rb\r\r\ncd\x1a"
+                       "ef\r\ngh\r\n");
     ASSERT_EQ(loadLevel("c.glz"), 1);
     EXPECT_EQ(map[0][0], 'a');
     EXPECT_EQ(map[0][1], 'b');
@@ -141,12 +145,12 @@ TEST_F(GameTest, LevelThatCannotBeReadLeavesTheMapsAlone) {
 
 TEST_F(GameTest, ParseFindsLastStartDiamondsAndMakers) {
     support::writeLevel("p.glz", {
-        "████████",
-        "█☺ ♦ ¥ █",
-        "█  ♦   █",
-        "█ ☺  ¥ █",
-        "████████",
-    });
+                                     "████████",
+                                     "█☺ ♦ ¥ █",
+                                     "█  ♦   █",
+                                     "█ ☺  ¥ █",
+                                     "████████",
+                                 });
     ASSERT_EQ(loadLevel("p.glz"), 1);
     platform::textmode(platform::textModeC40);
     win = MapWindow{0, 13};

@@ -68,9 +68,10 @@ TEST(ShippedLevels, ListHasAtLeastTenShortNames) {
     EXPECT_EQ(unique.size(), names.size()) << "a level is listed twice";
     for (const auto& n : names) {
         EXPECT_TRUE(!n.empty() && n.size() <= 8) << "'" << n << "'";
-        EXPECT_TRUE(std::all_of(n.begin(), n.end(), [](char c) {
-            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-        })) << "'" << n << "'";
+        EXPECT_TRUE(
+            std::all_of(n.begin(), n.end(),
+                        [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }))
+            << "'" << n << "'";
     }
 }
 
@@ -80,8 +81,8 @@ TEST(ShippedLevels, TogetherUseEveryTileWithARoleAndTheBlock) {
         for (char c : readSource(levelsDir + n + ".glz")) used.insert(static_cast<uint8_t>(c));
     // The roller (a fixed mark) and the player tile are left out on purpose.
     // The block (178) need not be in every set.
-    for (uint8_t code : {1, 3, 4, 14, 15, 16, 17, 21, 23, 30, 31, 36, 124, 126, 157, 176, 177,
-                         178, 223, 254})
+    for (uint8_t code :
+         {1, 3, 4, 14, 15, 16, 17, 21, 23, 30, 31, 36, 124, 126, 157, 176, 177, 178, 223, 254})
         EXPECT_TRUE(used.count(code)) << "no level uses code " << int(code);
 }
 
@@ -99,8 +100,8 @@ TEST_P(ShippedLevel, IsWellFormedAndClosed) {
             // Top, bottom and both sides of plain solid tiles: nothing gets out.
             const bool edge = y == 0 || y == 19 || x == 0 || x == 39;
             if (edge) {
-                EXPECT_FALSE(roleTiles.count(c)) << "open edge at line " << y + 1
-                                                 << ", column " << x + 1;
+                EXPECT_FALSE(roleTiles.count(c))
+                    << "open edge at line " << y + 1 << ", column " << x + 1;
             }
         }
     }
@@ -166,7 +167,8 @@ TEST(ShippedLevels, EndingRoomIsClosedWithItsMessageInPlainTiles) {
             const uint8_t c = static_cast<uint8_t>(rows[y][x]);
             EXPECT_NE(c, 21) << "an exit at " << x << "," << y;
             if (c == 157) {
-                EXPECT_EQ(static_cast<uint8_t>(rows[y + 1][x]), 177) << "maker at " << x << "," << y;
+                EXPECT_EQ(static_cast<uint8_t>(rows[y + 1][x]), 177)
+                    << "maker at " << x << "," << y;
             }
             if (c >= 'A' && c <= 'Z') {
                 EXPECT_TRUE(y >= 6 && y <= 13) << "letter in row " << y;
@@ -238,7 +240,8 @@ TEST_F(LevelSequence, ProofsInTurnFromTheMenuReachTheEndingRoom) {
     // level list, so that the exit ends the program).
     std::vector<int32_t> exitTick;
     for (const auto& n : playableLevels()) {
-        const DemoResult r = support::play(readSource(levelsDir + "proofs/" + n + ".keys"), n + ".glz");
+        const DemoResult r =
+            support::play(readSource(levelsDir + "proofs/" + n + ".keys"), n + ".glz");
         ASSERT_TRUE(r.exited) << n;
         exitTick.push_back(sim::now());
     }
@@ -249,7 +252,8 @@ TEST_F(LevelSequence, ProofsInTurnFromTheMenuReachTheEndingRoom) {
     int32_t lastTick = 0;
     const auto playable = playableLevels();
     for (size_t i = 0; i < playable.size(); ++i) {
-        script += shifted(readSource(levelsDir + "proofs/" + playable[i] + ".keys"), offset, lastTick);
+        script +=
+            shifted(readSource(levelsDir + "proofs/" + playable[i] + ".keys"), offset, lastTick);
         offset += exitTick[i] + 1;
     }
     script += "end " + std::to_string(offset + 20) + "\n";

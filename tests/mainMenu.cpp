@@ -72,11 +72,11 @@ std::string attrsWith(std::initializer_list<Span> spans) {
 // on the top row tells the levels apart.
 void writeQuietLevel(const std::string& name, const std::string& mark) {
     support::writeLevel(name, {
-        "████████" + mark,
-        "█¥█▓▓▓▓█",
-        "███▓☺▓▓█",
-        "████████",
-    });
+                                  "████████" + mark,
+                                  "█¥█▓▓▓▓█",
+                                  "███▓☺▓▓█",
+                                  "████████",
+                              });
 }
 
 // Three levels alpha, beta and gamma in the list, marked A, B and C.
@@ -287,7 +287,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"s from All out!", allOut, {"s"}, 13, "S - Speed: Normal"},
         KeysCase{"s from Normal", "", {"s"}, 13, "S - Speed: Slow"},
         KeysCase{"s from Slow", slow, {"s"}, 13, "S - Speed: All out!"},
-        KeysCase{"V from Color", "", {"V"}, 14,
+        KeysCase{"V from Color",
+                 "",
+                 {"V"},
+                 14,
                  build::palmtop ? "V - Video Mode: Color" : "V - Video Mode: Mono"},
         KeysCase{"v from Mono", mono, {"v"}, 14, "V - Video Mode: Color"},
         KeysCase{"V twice", mono, {"V", "v"}, 14, "V - Video Mode: Mono"},
@@ -300,9 +303,15 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"Left acts as K", delay1, {"Left"}, 15, "K - KeyRepeat Delay: 100"},
         KeysCase{"Delete acts as S", "", {"Delete"}, 13, "S - Speed: All out!"},
         KeysCase{"F10 acts as D", changed, {"F10"}, 15, "K - KeyRepeat Delay: 5"},
-        KeysCase{"Right, Up, Down do nothing", changed, {"Right", "Up", "Down"}, 15,
+        KeysCase{"Right, Up, Down do nothing",
+                 changed,
+                 {"Right", "Up", "Down"},
+                 15,
                  "K - KeyRepeat Delay: 77"},
-        KeysCase{"other keys do nothing", changed, {"x", "Q", "1", "0x00", "0xFF"}, 13,
+        KeysCase{"other keys do nothing",
+                 changed,
+                 {"x", "Q", "1", "0x00", "0xFF"},
+                 13,
                  "S - Speed: Slow"},
         KeysCase{"D: level", changed, {"D"}, 12, "L - Level: Alpha"},
         KeysCase{"d: speed", changed, {"d"}, 13, "S - Speed: Normal"},
@@ -355,7 +364,8 @@ INSTANTIATE_TEST_SUITE_P(
     Names, LevelNames,
     ::testing::Values(
         NameCase{"lower-case first letter", "level2\n", std::string(11, ' ') + "L - Level: Level2"},
-        NameCase{"cut at the first full stop", "abc.def\n", std::string(13, ' ') + "L - Level: Abc"},
+        NameCase{"cut at the first full stop", "abc.def\n",
+                 std::string(13, ' ') + "L - Level: Abc"},
         NameCase{"digit first", "9lives\n", std::string(11, ' ') + "L - Level: 9lives"},
         NameCase{"capital kept", "Zed\n", std::string(13, ' ') + "L - Level: Zed"},
         NameCase{"only a suffix", ".hidden\n", std::string(14, ' ') + "L - Level:"},
@@ -410,12 +420,12 @@ TEST_F(GameTest, MenuReturnsOneBelowTheChosenLevel) {
 TEST_F(GameTest, EscInPlayReturnsToTheMenuAndTheNextGameStartsAfresh) {
     support::writeFile("gloz.dat", "walk\n");
     support::writeLevel("walk.glz", {
-        "██████",
-        "█¥████",
-        "██████",
-        "█☺♦███",
-        "██████",
-    });
+                                        "██████",
+                                        "█¥████",
+                                        "██████",
+                                        "█☺♦███",
+                                        "██████",
+                                    });
     // A diamond, then a life lost to K and its pause of 2.5 s (45.5 ticks).
     const std::string game = "1 Right down\n2 Right up\n3 K down\n4 K up\n";
     auto first = support::play(menuKeys({"Space"}) + game + "end 55\n");
@@ -442,7 +452,8 @@ TEST_F(GameTest, EscInPlayReturnsToTheMenuAndTheNextGameStartsAfresh) {
 TEST_F(GameTest, OptionsThatCannotBeWrittenHoldUntilTheNextMenu) {
     writeThreeLevels();
     support::writeFile("gloz.cfg", optionBytes(1, 0, 1, 5));
-    fs::permissions("gloz.cfg", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions("gloz.cfg",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(dir_, fs::perms::all);
     const int code = inChild([] {
         support::play(menuKeys({"l", "Space"}) + "3 Esc down\n" + menuKeys({}));
@@ -460,15 +471,16 @@ TEST_F(GameTest, OptionsThatCannotBeWrittenHoldUntilTheNextMenu) {
 
 void writeTestModeFiles() {
     support::writeFile("gloz.dat", "e1\ne2\ne3\ne4\ne5\ne6\n");
-    for (int i = 1; i <= 6; ++i) writeQuietLevel("e" + std::to_string(i) + ".glz", std::to_string(i));
+    for (int i = 1; i <= 6; ++i)
+        writeQuietLevel("e" + std::to_string(i) + ".glz", std::to_string(i));
     // Gloz one step from the exit, nothing to collect.
     support::writeLevel("try.glz", {
-        "█████T",
-        "█¥████",
-        "██████",
-        "█☺§███",
-        "██████",
-    });
+                                       "█████T",
+                                       "█¥████",
+                                       "██████",
+                                       "█☺§███",
+                                       "██████",
+                                   });
 }
 
 TEST_F(GameTest, TestModeCountsTheNamedFileAfterTheStoredLevel) {

@@ -4,19 +4,19 @@
 namespace {
 
 std::string optionBytes(int16_t lvl, uint8_t color) {
-    const uint8_t b[7] = {0, static_cast<uint8_t>(lvl & 0xFF), static_cast<uint8_t>(lvl >> 8), 0, 0,
-                          color, 5};
+    const uint8_t b[7] = {
+        0, static_cast<uint8_t>(lvl & 0xFF), static_cast<uint8_t>(lvl >> 8), 0, 0, color, 5};
     return std::string(reinterpret_cast<const char*>(b), 7);
 }
 
 void writeLevelList() {
     support::writeFile("gloz.dat", "quiet\n");
     support::writeLevel("quiet.glz", {
-        "████████",
-        "█¥█▓▓▓▓█",
-        "███▓☺▓▓█",
-        "████████",
-    });
+                                         "████████",
+                                         "█¥█▓▓▓▓█",
+                                         "███▓☺▓▓█",
+                                         "████████",
+                                     });
 }
 
 // Every cell of the title box, columns 14 to 24 of rows 5 to 7, in attr.
@@ -84,12 +84,9 @@ TEST_F(GameTest, VideoModePicksTheColourTables) {
         uint8_t block;
     };
     const Case cases[] = {
-        {1, "menu Space\n", "", 0x46},
-        {1, "menu V\nmenu Space\n", "", 0x07},
-        {0, "menu Space\n", "", 0x07},
-        {0, "menu v\nmenu Space\n", "", 0x46},
-        {1, "", "quiet.glz", 0x46},
-        {0, "", "quiet.glz", 0x07},
+        {1, "menu Space\n", "", 0x46}, {1, "menu V\nmenu Space\n", "", 0x07},
+        {0, "menu Space\n", "", 0x07}, {0, "menu v\nmenu Space\n", "", 0x46},
+        {1, "", "quiet.glz", 0x46},    {0, "", "quiet.glz", 0x07},
         {2, "", "quiet.glz", 0x46},
     };
     for (const Case& c : cases) {
@@ -98,7 +95,8 @@ TEST_F(GameTest, VideoModePicksTheColourTables) {
         support::writeFile("gloz.cfg", optionBytes(1, c.stored));
         support::play(std::string(c.keys) + "end 2\n", c.level);
         ASSERT_EQ(sim::screen().at(3, 1).ch, 178);
-        EXPECT_EQ(sim::screen().at(3, 1).attr, c.block) << int(c.stored) << " " << c.keys << c.level;
+        EXPECT_EQ(sim::screen().at(3, 1).attr, c.block)
+            << int(c.stored) << " " << c.keys << c.level;
     }
 }
 

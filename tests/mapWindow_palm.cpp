@@ -16,7 +16,8 @@ using Rows = std::vector<std::string>;
 // bells count the redraws of a window that shows row 8 (every one does).
 Rows markedRows() {
     Rows rows(20);
-    for (int y = 0; y < 20; ++y) rows[y] = "█" + std::string(1, static_cast<char>('A' + y)) + "███████";
+    for (int y = 0; y < 20; ++y)
+        rows[y] = "█" + std::string(1, static_cast<char>('A' + y)) + "███████";
     rows[1] = "█B¥██████";
     rows[3] = "█D█☺█████";
     rows[8] = "█I███•███";
@@ -62,16 +63,15 @@ TEST_P(ScrollKeys, MoveTheWindowTwoRowsWithinTheMap) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScrollKeys,
     ::testing::Values(
-        ScrollCase{"no key", "", 0, 0},
-        ScrollCase{"A at rows 0 to 13", tap(1, "A"), 0, 0},
-        ScrollCase{"Z", tap(1, "Z"), 2, 1},
-        ScrollCase{"Z, A", tap(1, "Z") + tap(3, "A"), 0, 2},
+        ScrollCase{"no key", "", 0, 0}, ScrollCase{"A at rows 0 to 13", tap(1, "A"), 0, 0},
+        ScrollCase{"Z", tap(1, "Z"), 2, 1}, ScrollCase{"Z, A", tap(1, "Z") + tap(3, "A"), 0, 2},
         ScrollCase{"Z three times", tap(1, "Z") + tap(3, "Z") + tap(5, "Z"), 6, 3},
-        ScrollCase{"Z at rows 6 to 19", tap(1, "Z") + tap(3, "Z") + tap(5, "Z") + tap(7, "Z"), 6, 3},
+        ScrollCase{"Z at rows 6 to 19", tap(1, "Z") + tap(3, "Z") + tap(5, "Z") + tap(7, "Z"), 6,
+                   3},
         ScrollCase{"Z held: one press, no repeat", "1 Z down\n", 2, 1},
         ScrollCase{"A and Z in one frame at rows 0 to 13", tap(1, "A") + tap(1, "Z"), 2, 1},
-        ScrollCase{"A and Z in one frame at rows 2 to 15", tap(1, "Z") + tap(3, "A") + tap(3, "Z"), 2,
-                   3},
+        ScrollCase{"A and Z in one frame at rows 2 to 15", tap(1, "Z") + tap(3, "A") + tap(3, "Z"),
+                   2, 3},
         ScrollCase{"A and Z in one frame at rows 6 to 19",
                    tap(1, "Z") + tap(3, "Z") + tap(5, "Z") + tap(7, "Z") + tap(7, "A"), 6, 5}));
 

@@ -82,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"low byte of the level only", "\x00\x34", 2, {0x7734, 0x6600, 0x55, 0x44}},
         LoadCase{"low byte of the speed only", "\x00\x03\x00\xFF", 4, {3, 0x66FF, 0x55, 0x44}},
         LoadCase{"no delay", "\x00\x03\x00\xFF\xFF\x00", 6, {3, -1, 0, 0x44}},
-        LoadCase{"bytes past the seventh ignored", "\x00\x02\x00\x01\x00\x00\x07\x09", 8,
+        LoadCase{"bytes past the seventh ignored",
+                 "\x00\x02\x00\x01\x00\x00\x07\x09",
+                 8,
                  {2, 1, 0, 7}}));
 
 TEST_F(GameTest, FolderNamedLikeTheFileGivesTheDefaults) {
@@ -322,8 +324,9 @@ TEST_F(GameTest, FolderThatTakesNoNewFileSavesInPlace) {
          fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, stored},
         {"no file, and none made", "", fs::perms::all, ""},
     };
-    const auto readAndSearch = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    const auto readAndSearch = fs::perms::owner_read | fs::perms::owner_exec |
+                               fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (!c.file.empty()) {
@@ -347,7 +350,8 @@ TEST_F(GameTest, FolderThatTakesNoNewFileSavesInPlace) {
 
 TEST_F(GameTest, FileThatMayNotBeWrittenIsLeftAlone) {
     support::writeFile("gloz.cfg", stored);
-    fs::permissions("gloz.cfg", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions("gloz.cfg",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     // The folder itself may be written: only the file's own permission stops the save.
     fs::permissions(dir_, fs::perms::all);
     EXPECT_EQ(inChild(saveOther, true), 0);
@@ -363,7 +367,8 @@ TEST_F(GameTest, FileThatMayNotBeWrittenIsLeftAlone) {
 
 TEST_F(GameTest, FileThatMayBeWrittenButNotReadIsStillSaved) {
     support::writeFile("gloz.cfg", stored);
-    fs::permissions("gloz.cfg", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+    fs::permissions("gloz.cfg",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
     fs::permissions(dir_, fs::perms::all);
     EXPECT_EQ(inChild(saveOther, true), 0);
     fs::permissions(dir_, fs::perms::owner_all);

@@ -13,10 +13,9 @@ namespace {
 constexpr uint8_t marker = build::palmtop ? 2 : 1;
 
 // Code page 437 codes of the tiles the fixtures use.
-constexpr uint8_t cEmpty = 32, cWall = 219, cPlayer = 2, cLadder = 124, cDirt = 176,
-                  cWire = 223, cExit = 21, cArrowR = 16, cArrowL = 17, cArrowU = 30,
-                  cArrowD = 31, cRoller = 9, cZapper = 15, cMoney = 36,
-                  cHeart = 3, cRope = 126;
+constexpr uint8_t cEmpty = 32, cWall = 219, cPlayer = 2, cLadder = 124, cDirt = 176, cWire = 223,
+                  cExit = 21, cArrowR = 16, cArrowL = 17, cArrowU = 30, cArrowD = 31, cRoller = 9,
+                  cZapper = 15, cMoney = 36, cHeart = 3, cRope = 126;
 
 using Rows = std::vector<std::string>;
 
@@ -214,12 +213,7 @@ class WalkKeys : public PlayerTest, public ::testing::WithParamInterface<WalkCas
 // Gloz at (2,2): a wall above him at (2,1) and one to his right at (3,2) meet at a
 // corner, with the cell between them, (3,1), open.
 const Rows cornerRoom = {
-    "███████",
-    "█ █   █",
-    "█ ☺█  █",
-    "███████",
-    "█¥█",
-    "███",
+    "███████", "█ █   █", "█ ☺█  █", "███████", "█¥█", "███",
 };
 
 }  // namespace
@@ -235,14 +229,13 @@ TEST_P(WalkKeys, StepsAsTheKeysSay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WalkKeys,
-    ::testing::Values(WalkCase{"UR", 3, 1, 3, 1},   // diagonal through the corner gap
-                      WalkCase{"UL", 1, 1, 1, 2},   // diagonal into open air, then falls
-                      WalkCase{"L", 1, 2, 1, 2},
-                      WalkCase{"R", 2, 2, 2, 2},    // wall
-                      WalkCase{"U", 2, 2, 2, 2},    // ceiling
-                      WalkCase{"D", 2, 2, 2, 2},    // floor
-                      WalkCase{"DL", 2, 2, 2, 2},   // floor below-left
-                      WalkCase{"LR", 2, 2, 2, 2},   // opposites cancel
+    ::testing::Values(WalkCase{"UR", 3, 1, 3, 1},  // diagonal through the corner gap
+                      WalkCase{"UL", 1, 1, 1, 2},  // diagonal into open air, then falls
+                      WalkCase{"L", 1, 2, 1, 2}, WalkCase{"R", 2, 2, 2, 2},  // wall
+                      WalkCase{"U", 2, 2, 2, 2},                             // ceiling
+                      WalkCase{"D", 2, 2, 2, 2},                             // floor
+                      WalkCase{"DL", 2, 2, 2, 2},                            // floor below-left
+                      WalkCase{"LR", 2, 2, 2, 2},                            // opposites cancel
                       WalkCase{"UD", 2, 2, 2, 2},
                       WalkCase{"ULR", 2, 2, 2, 2},  // columns cancel, up is blocked
                       WalkCase{"UDL", 1, 2, 1, 2}));
@@ -262,17 +255,15 @@ TEST_F(PlayerTest, ClimbsLaddersStandsAboveThemAndFallsThroughAir) {
         int x, y;
     };
     const Step steps[] = {
-        {"R", 2, 3},  // into the foot of the ladder
-        {"U", 2, 2},  // climbs
-        {"", 2, 2},   // a ladder below bears him
-        {"U", 2, 1},  // above its top, in an empty cell
-        {"", 2, 1},   // still borne by the ladder
-        {"R", 3, 1},  // off into the air
-        {"R", 3, 2},  // falls; no key is read
-        {"", 3, 3},
-        {"", 3, 3},
-        {"U", 3, 2},  // up from an empty cell into an empty one
-        {"U", 3, 3},  // falls back; Up is not read
+        {"R", 2, 3},                           // into the foot of the ladder
+        {"U", 2, 2},                           // climbs
+        {"", 2, 2},                            // a ladder below bears him
+        {"U", 2, 1},                           // above its top, in an empty cell
+        {"", 2, 1},                            // still borne by the ladder
+        {"R", 3, 1},                           // off into the air
+        {"R", 3, 2},                           // falls; no key is read
+        {"", 3, 3},  {"", 3, 3}, {"U", 3, 2},  // up from an empty cell into an empty one
+        {"U", 3, 3},                           // falls back; Up is not read
     };
     for (const Step& s : steps) {
         frame(s.keys);
@@ -309,32 +300,29 @@ TEST_P(KeyFires, OnPressOrOnceHeldPastTheDelay) {
     keyPressed[scanRight] = c.pressed;
     keyCount[scanRight] = c.count;
     updatePlayer();
-    EXPECT_EQ(p.x, c.fires ? 2 : 1) << "delay " << int(c.delay) << " count " << int(c.count)
-                                    << " pressed " << int(c.pressed);
+    EXPECT_EQ(p.x, c.fires ? 2 : 1)
+        << "delay " << int(c.delay) << " count " << int(c.count) << " pressed " << int(c.pressed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeyFires,
                          ::testing::Values(FireCase{5, 0, 1, true}, FireCase{5, 3, 1, true},
                                            FireCase{5, 0, 0, false}, FireCase{5, 5, 0, false},
                                            FireCase{5, 6, 0, true}, FireCase{1, 1, 0, false},
-                                           FireCase{1, 2, 0, true},
-                                           FireCase{100, 100, 0, false},
-                                           FireCase{100, 101, 0, true},
-                                           FireCase{100, 255, 0, true},
+                                           FireCase{1, 2, 0, true}, FireCase{100, 100, 0, false},
+                                           FireCase{100, 101, 0, true}, FireCase{100, 255, 0, true},
                                            // unsigned: 200 and 128 are above, not negative
-                                           FireCase{5, 200, 0, true},
-                                           FireCase{127, 128, 0, true}));
+                                           FireCase{5, 200, 0, true}, FireCase{127, 128, 0, true}));
 
 // Held from tick 0 at the default delay of 5: the press fires in frame 0, the
 // hold count reaches 6 at the start of frame 6, and from then on every frame fires.
 TEST_F(GameTest, HeldKeyRepeatsOnceItsCountPassesTheDelay) {
     support::writeLevel("r.glz", {
-                                 "████████████████████",
-                                 "█☺                 █",
-                                 "████████████████████",
-                                 "█¥█",
-                                 "███",
-                             });
+                                     "████████████████████",
+                                     "█☺                 █",
+                                     "████████████████████",
+                                     "█¥█",
+                                     "███",
+                                 });
     struct Case {
         const char* script;
         int x;
@@ -393,10 +381,9 @@ TEST_P(FreeJump, SixStepsUpAndDownThenFalls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FreeJump,
-                         ::testing::Values(JumpCase{"SR", 1}, JumpCase{"SL", -1},
-                                           JumpCase{"SU", 0}, JumpCase{"SLR", -1},
-                                           JumpCase{"SRU", 1}, JumpCase{"SLU", -1},
-                                           JumpCase{"SDR", 1}));
+                         ::testing::Values(JumpCase{"SR", 1}, JumpCase{"SL", -1}, JumpCase{"SU", 0},
+                                           JumpCase{"SLR", -1}, JumpCase{"SRU", 1},
+                                           JumpCase{"SLU", -1}, JumpCase{"SDR", 1}));
 
 namespace {
 
@@ -545,8 +532,7 @@ TEST_P(SpringBounce, BouncesAtOnceInTheDrawnDirectionWithoutReadingKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpringBounce,
-                         ::testing::Values(SpringCase{7, -1}, SpringCase{9, 0},
-                                           SpringCase{11, 1}));
+                         ::testing::Values(SpringCase{7, -1}, SpringCase{9, 0}, SpringCase{11, 1}));
 
 TEST_F(PlayerTest, SpringBlockedAtTakeOffBouncesAgainNextFrame) {
     Rows rows = springRoom;
@@ -579,8 +565,7 @@ class ArrowCarry : public PlayerTest, public ::testing::WithParamInterface<Arrow
 
 TEST_P(ArrowCarry, CarriesOneCellAndLeavesItsCodeForThatFrame) {
     const ArrowCase& c = GetParam();
-    load({"█████", "█ ☺ █", std::string("█ ") + c.glyph + " █", "██ ██", "█████", "█¥█",
-          "███"});
+    load({"█████", "█ ☺ █", std::string("█ ") + c.glyph + " █", "██ ██", "█████", "█¥█", "███"});
     frame("D");
     expectAt(2, 2, "on the arrow");
     EXPECT_EQ(p.under, c.code);
@@ -677,7 +662,7 @@ struct DirtCase {
     const char* what;
     Rows rows;
     std::vector<const char*> keys;
-    int x, y;            // where he ends
+    int x, y;  // where he ends
     int dirtX, dirtY;
     bool dug;
     uint8_t leftBehind;  // shown at the cell above the dirt, if he dug
@@ -709,35 +694,88 @@ TEST_P(DirtDigging, DugOnlyByOneRowStraightDown) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DirtDigging,
-    ::testing::Values(
-        DirtCase{"Down from the floor",
-                 {"█████", "█☺  █", "█░███", "█ ███", "█████", "█¥█", "███"},
-                 {"D"}, 1, 2, 1, 2, true, cEmpty},
-        DirtCase{"Down from a ladder",
-                 {"█████", "█☺| █", "██░██", "█████", "█¥█", "███"},
-                 {"R", "D"}, 2, 2, 2, 2, true, cLadder},
-        DirtCase{"carried down by an arrow",
-                 {"█████", "█☺  █", "█▼███", "█░███", "█████", "█¥█", "███"},
-                 {"D", ""}, 1, 3, 1, 3, true, cArrowD},
-        DirtCase{"Right into dirt beside him",
-                 {"█████", "█☺░ █", "█████", "█¥█", "███"},
-                 {"R"}, 1, 1, 2, 1, false, 0},
-        DirtCase{"Down and Right into dirt below-right",
-                 {"█████", "█☺  █", "██░██", "█████", "█¥█", "███"},
-                 {"DR"}, 1, 1, 2, 2, false, 0},
-        DirtCase{"Up into dirt above",
-                 {"█████", "█░  █", "█☺  █", "█████", "█¥█", "███"},
-                 {"U"}, 1, 2, 1, 1, false, 0},
-        DirtCase{"carried right into it by an arrow",
-                 {"██████", "█☺►░ █", "██████", "█¥█", "███"},
-                 {"R", "", ""}, 2, 1, 3, 1, false, 0},
-        DirtCase{"falling onto it",
-                 {"█████", "█☺  █", "█ ███", "█░███", "█████", "█¥█", "███"},
-                 {"", "", ""}, 1, 2, 1, 3, false, 0},
-        DirtCase{"a jump coming down onto it diagonally",
-                 {"█████████", "█       █", "█       █", "█     ░ █", "█☺      █",
-                  "█████████", "█¥█", "███"},
-                 {"SR", "", "", "", ""}, 5, 2, 6, 3, false, 0}));
+    ::testing::Values(DirtCase{"Down from the floor",
+                               {"█████", "█☺  █", "█░███", "█ ███", "█████", "█¥█", "███"},
+                               {"D"},
+                               1,
+                               2,
+                               1,
+                               2,
+                               true,
+                               cEmpty},
+                      DirtCase{"Down from a ladder",
+                               {"█████", "█☺| █", "██░██", "█████", "█¥█", "███"},
+                               {"R", "D"},
+                               2,
+                               2,
+                               2,
+                               2,
+                               true,
+                               cLadder},
+                      DirtCase{"carried down by an arrow",
+                               {"█████", "█☺  █", "█▼███", "█░███", "█████", "█¥█", "███"},
+                               {"D", ""},
+                               1,
+                               3,
+                               1,
+                               3,
+                               true,
+                               cArrowD},
+                      DirtCase{"Right into dirt beside him",
+                               {"█████", "█☺░ █", "█████", "█¥█", "███"},
+                               {"R"},
+                               1,
+                               1,
+                               2,
+                               1,
+                               false,
+                               0},
+                      DirtCase{"Down and Right into dirt below-right",
+                               {"█████", "█☺  █", "██░██", "█████", "█¥█", "███"},
+                               {"DR"},
+                               1,
+                               1,
+                               2,
+                               2,
+                               false,
+                               0},
+                      DirtCase{"Up into dirt above",
+                               {"█████", "█░  █", "█☺  █", "█████", "█¥█", "███"},
+                               {"U"},
+                               1,
+                               2,
+                               1,
+                               1,
+                               false,
+                               0},
+                      DirtCase{"carried right into it by an arrow",
+                               {"██████", "█☺►░ █", "██████", "█¥█", "███"},
+                               {"R", "", ""},
+                               2,
+                               1,
+                               3,
+                               1,
+                               false,
+                               0},
+                      DirtCase{"falling onto it",
+                               {"█████", "█☺  █", "█ ███", "█░███", "█████", "█¥█", "███"},
+                               {"", "", ""},
+                               1,
+                               2,
+                               1,
+                               3,
+                               false,
+                               0},
+                      DirtCase{"a jump coming down onto it diagonally",
+                               {"█████████", "█       █", "█       █", "█     ░ █", "█☺      █",
+                                "█████████", "█¥█", "███"},
+                               {"SR", "", "", "", ""},
+                               5,
+                               2,
+                               6,
+                               3,
+                               false,
+                               0}));
 
 // ---------------------------------------------------------------------------------
 // Pickups, score and lives
@@ -783,25 +821,23 @@ TEST_P(ScoreStops, AtTheLargestSixteenBitValue) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScoreStops,
-                         ::testing::Values(ScoreCase{0, "♦", 10}, ScoreCase{100, "$", 125},
-                                           ScoreCase{32757, "♦", 32767},
-                                           ScoreCase{32758, "♦", 32767},
-                                           ScoreCase{32742, "$", 32767},
-                                           ScoreCase{32743, "$", 32767},
-                                           ScoreCase{32767, "♦", 32767},
-                                           ScoreCase{32767, "$", 32767}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScoreStops,
+    ::testing::Values(ScoreCase{0, "♦", 10}, ScoreCase{100, "$", 125}, ScoreCase{32757, "♦", 32767},
+                      ScoreCase{32758, "♦", 32767}, ScoreCase{32742, "$", 32767},
+                      ScoreCase{32743, "$", 32767}, ScoreCase{32767, "♦", 32767},
+                      ScoreCase{32767, "$", 32767}));
 
 // Two diamonds, money and a heart through the demo runner: the panel in the
 // build's own places, formats and attributes.
 TEST_F(GameTest, PickupsShowOnThePanel) {
     support::writeLevel("s.glz", {
-                                 "██████████",
-                                 "█☺♦$♥♦ ♦ █",
-                                 "██████████",
-                                 "█¥█",
-                                 "███",
-                             });
+                                     "██████████",
+                                     "█☺♦$♥♦ ♦ █",
+                                     "██████████",
+                                     "█¥█",
+                                     "███",
+                                 });
     support::play(
         "0 Right down\n0 Right up\n1 Right down\n1 Right up\n2 Right down\n2 Right up\n"
         "3 Right down\n3 Right up\nend 6\n",
@@ -881,15 +917,12 @@ TEST_P(ExitOpen, StartsTheNextLevelAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExitOpen,
-    ::testing::Values(ExitCase{"a level without diamonds",
-                               {"█████", "█☺§ █", "█████", "█¥█", "███"},
-                               {"R"}},
-                      ExitCase{"the last diamond taken",
-                               {"██████", "█☺♦§ █", "██████", "█¥█", "███"},
-                               {"R", "R"}},
-                      ExitCase{"carried in by an arrow",
-                               {"██████", "█☺►§ █", "██████", "█¥█", "███"},
-                               {"R", ""}}));
+    ::testing::Values(
+        ExitCase{"a level without diamonds", {"█████", "█☺§ █", "█████", "█¥█", "███"}, {"R"}},
+        ExitCase{
+            "the last diamond taken", {"██████", "█☺♦§ █", "██████", "█¥█", "███"}, {"R", "R"}},
+        ExitCase{
+            "carried in by an arrow", {"██████", "█☺►§ █", "██████", "█¥█", "███"}, {"R", ""}}));
 
 TEST_F(PlayerTest, RollerResetTileIsSolidAndResetsEveryRollerEachPush) {
     load({"█████", "█☺♫ █", "█████", "█¥█", "███"});
@@ -948,20 +981,26 @@ TEST_P(HazardHit, HitsHim) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HazardHit,
     ::testing::Values(
-        HazardCase{"walks into a roller", {"█████", "█☺○ █", "█████", "█¥█", "███"},
-                   {"R"}, 2, 1, cRoller},
-        HazardCase{"walks into a zapper", {"█████", "█☺☼ █", "█████", "█¥█", "███"},
-                   {"R"}, 2, 1, cZapper},
-        HazardCase{"stands on a roller", {"███", "█☺█", "█○█", "███", "█¥█", "███"},
-                   {"R"}, 1, 2, cRoller},
-        HazardCase{"stands on a zapper", {"███", "█☺█", "█☼█", "███", "█¥█", "███"},
-                   {"R"}, 1, 2, cZapper},
+        HazardCase{
+            "walks into a roller", {"█████", "█☺○ █", "█████", "█¥█", "███"}, {"R"}, 2, 1, cRoller},
+        HazardCase{
+            "walks into a zapper", {"█████", "█☺☼ █", "█████", "█¥█", "███"}, {"R"}, 2, 1, cZapper},
+        HazardCase{
+            "stands on a roller", {"███", "█☺█", "█○█", "███", "█¥█", "███"}, {"R"}, 1, 2, cRoller},
+        HazardCase{
+            "stands on a zapper", {"███", "█☺█", "█☼█", "███", "█¥█", "███"}, {"R"}, 1, 2, cZapper},
         HazardCase{"jumps into a roller",
                    {"█████", "█   █", "█ ○ █", "█☺  █", "█████", "█¥█", "███"},
-                   {"SR"}, 2, 2, cRoller},
+                   {"SR"},
+                   2,
+                   2,
+                   cRoller},
         HazardCase{"carried onto a zapper",
                    {"██████", "█☺►☼ █", "██████", "█¥█", "███"},
-                   {"R", ""}, 3, 1, cZapper}));
+                   {"R", ""},
+                   3,
+                   1,
+                   cZapper}));
 
 namespace {
 
@@ -994,17 +1033,23 @@ TEST_P(HitCause, NamesWhatHitHim) {
     EXPECT_EQ(statusDuringPause, std::string((40 - message.size()) / 2, ' ') + message) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HitCause,
-    ::testing::Values(
-        CauseCase{"walks into a roller", {"█████", "█☺○ █", "█████", "█¥█", "███"}, "R",
-                  "Gloz ran into roller!"},
-        CauseCase{"stands on a roller", {"███", "█☺█", "█○█", "███", "█¥█", "███"}, "",
-                  "Gloz ran into roller!"},
-        CauseCase{"walks into a zapper", {"█████", "█☺☼ █", "█████", "█¥█", "███"}, "R",
-                  "Gloz zapped!"},
-        CauseCase{"stands on a zapper", {"███", "█☺█", "█☼█", "███", "█¥█", "███"}, "",
-                  "Gloz got zapped!"}));
+INSTANTIATE_TEST_SUITE_P(Cases, HitCause,
+                         ::testing::Values(CauseCase{"walks into a roller",
+                                                     {"█████", "█☺○ █", "█████", "█¥█", "███"},
+                                                     "R",
+                                                     "Gloz ran into roller!"},
+                                           CauseCase{"stands on a roller",
+                                                     {"███", "█☺█", "█○█", "███", "█¥█", "███"},
+                                                     "",
+                                                     "Gloz ran into roller!"},
+                                           CauseCase{"walks into a zapper",
+                                                     {"█████", "█☺☼ █", "█████", "█¥█", "███"},
+                                                     "R",
+                                                     "Gloz zapped!"},
+                                           CauseCase{"stands on a zapper",
+                                                     {"███", "█☺█", "█☼█", "███", "█¥█", "███"},
+                                                     "",
+                                                     "Gloz got zapped!"}));
 
 TEST_F(PlayerTest, HangingOnARopeOverHazardsDoesNotHurt) {
     load({"███████", "█☺~~~ █", "██☼○☼██", "███████", "█¥█", "███"});
@@ -1071,16 +1116,20 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"up and left from the corner", {"☺   ", "████", "█¥█", "███"}, {"UL"}, 0, 0},
         EdgeCase{"jump left from the corner", {"☺   ", "████", "█¥█", "███"}, {"SL"}, 0, 0},
         EdgeCase{"jump up from row 0", {"☺   ", "████", "█¥█", "███"}, {"SU"}, 0, 0},
-        EdgeCase{"a jump up through row 0",
-                 {"    ", " ☺  ", "████", "█¥█", "███"},
-                 {"SU", ""}, 1, 0},
+        EdgeCase{
+            "a jump up through row 0", {"    ", " ☺  ", "████", "█¥█", "███"}, {"SU", ""}, 1, 0},
         EdgeCase{"standing in row 19 over nothing", bottomRows(), {"", "", "D"}, 2, 19},
         EdgeCase{"arrow at column 0 pushing left",
                  {"◄☺  ", "████", "█¥█", "███"},
-                 {"L", "", ""}, 0, 0, cArrowL},
+                 {"L", "", ""},
+                 0,
+                 0,
+                 cArrowL},
         EdgeCase{"right from column 39",
                  {walls(39) + "☺", walls(40), "█¥█", "███"},
-                 {"R", "UR", "DR"}, 39, 0}));
+                 {"R", "UR", "DR"},
+                 39,
+                 0}));
 
 // ---------------------------------------------------------------------------------
 // A whole level of our own, start to exit, through the demo runner
@@ -1088,26 +1137,26 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GameTest, PlaysALevelFromStartToExit) {
     support::writeFile("gloz.dat", "one\ntwo\nsecond\n");
     support::writeLevel("first.glz", {
-                                     "████████████████████",
-                                     "█                  █",
-                                     "█                  █",
-                                     "█                  █",
-                                     "█        ♦       § █",
-                                     "█      |████ ███████",
-                                     "█      |           █",
-                                     "█☺ ♦ $ |           █",
-                                     "████████████████████",
-                                     "█¥█",
-                                     "███",
-                                 });
+                                         "████████████████████",
+                                         "█                  █",
+                                         "█                  █",
+                                         "█                  █",
+                                         "█        ♦       § █",
+                                         "█      |████ ███████",
+                                         "█      |           █",
+                                         "█☺ ♦ $ |           █",
+                                         "████████████████████",
+                                         "█¥█",
+                                         "███",
+                                     });
     support::writeLevel("second.glz", {"████████████████████", "█  ☺               █",
-                                   "████████████████████", "█¥█", "███"});
+                                       "████████████████████", "█¥█", "███"});
     // Walk right along the floor to the ladder, climb it, walk to the edge of the
     // gap and jump over it straight into the exit.
     std::string script;
     auto tap = [&script](int tick, const char* key) {
-        script += std::to_string(tick) + " " + key + " down\n" + std::to_string(tick) + " " +
-                  key + " up\n";
+        script += std::to_string(tick) + " " + key + " down\n" + std::to_string(tick) + " " + key +
+                  " up\n";
     };
     for (int t = 0; t < 6; ++t) tap(t, "Right");
     for (int t = 6; t < 9; ++t) tap(t, "Up");

@@ -17,8 +17,8 @@ void pressRight() {
 TEST_F(GameTest, MovesOutsideTheWindowDrawNothing) {
     platform::textmode(platform::textModeC40);
     win = MapWindow{6, 19};
-    support::writeLevel("w.glz", {"██████", "█☺   █", "██████", "█¥█", "███", "", "", "",
-                              "██████", "█    █", "██████"});
+    support::writeLevel("w.glz", {"██████", "█☺   █", "██████", "█¥█", "███", "", "", "", "██████",
+                                  "█    █", "██████"});
     ASSERT_EQ(loadLevel("w.glz"), 1);
     showLevel();
     parseLevel();
@@ -38,8 +38,8 @@ TEST_F(GameTest, MovesOutsideTheWindowDrawNothing) {
 TEST_F(GameTest, MovesInsideTheWindowShowOnItsRows) {
     platform::textmode(platform::textModeC40);
     win = MapWindow{6, 19};
-    support::writeLevel("w.glz", {"█¥█", "███", "", "", "", "", "", "", "██████", "█☺|  █",
-                              "██████"});
+    support::writeLevel("w.glz",
+                        {"█¥█", "███", "", "", "", "", "", "", "██████", "█☺|  █", "██████"});
     ASSERT_EQ(loadLevel("w.glz"), 1);
     showLevel();
     parseLevel();

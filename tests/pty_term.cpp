@@ -40,11 +40,14 @@ public:
 struct Started {
     TempDir dir;
     PtyGame game;
-    explicit Started(bool protocol = true) : game((writeLevel(dir.path / "quiet.glz", quietLevel()), dir.path), "quiet.glz", protocol) {}
+    explicit Started(bool protocol = true)
+        : game((writeLevel(dir.path / "quiet.glz", quietLevel()), dir.path), "quiet.glz",
+               protocol) {}
 };
 
 bool started(PtyGame& g) {
-    return g.started() && g.waitFor([&] { return g.screen().row(20) == banner && g.gloz().first == 4; });
+    return g.started() &&
+           g.waitFor([&] { return g.screen().row(20) == banner && g.gloz().first == 4; });
 }
 
 // Keyboard flags pushed after entering the alternate screen, and popped before
@@ -70,7 +73,8 @@ TEST(PtyTerm, HeldRightWalksThenStops) {
     s.game.send("\x1b[C");
     s.game.run(100);
     s.game.send("\x1b[1;1:3C");
-    ASSERT_TRUE(s.game.waitFor([&] { return s.game.gloz().first == 5; }, 2000)) << "one step for the tap";
+    ASSERT_TRUE(s.game.waitFor([&] { return s.game.gloz().first == 5; }, 2000))
+        << "one step for the tap";
     s.game.run(300);
     ASSERT_EQ(s.game.gloz().first, 5);
     s.game.send("\x1b[C");  // press, and no repeats: the protocol says when it goes up
@@ -96,7 +100,8 @@ TEST(PtyTerm, SpaceAndRightTogetherJump) {
     ASSERT_TRUE(started(s.game));
     s.game.send("\x1b[32u");  // Space down
     s.game.send("\x1b[C");    // Right down
-    EXPECT_TRUE(s.game.waitFor([&] { return s.game.gloz().second >= 0 && s.game.gloz().second < 18; }, 2000))
+    EXPECT_TRUE(s.game.waitFor(
+        [&] { return s.game.gloz().second >= 0 && s.game.gloz().second < 18; }, 2000))
         << "Gloz leaves the floor";
     s.game.send("\x1b[1;1:3C\x1b[32;1:3u");
     EXPECT_TRUE(s.game.waitFor([&] { return s.game.gloz().second == 18; }, 3000)) << "and lands";

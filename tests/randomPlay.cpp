@@ -160,7 +160,9 @@ std::vector<PlayCase> hostileLevels() {
     tiles[2].replace(1, 38, "\xDF\xDF\xDF\xB0\xB0 \x17 |      \xFE \x0E          \x15 \x09    ");
     tiles[6].replace(4, 30, std::string(30, '\xDF'));
     tiles[9].replace(8, 20, std::string(20, '~'));
-    tiles[12].replace(2, 30, std::string(10, '\xB0') + std::string(10, '\xB2') + "\x04\x04\x04\x04\x03$$\xFE\x0F\xB1");
+    tiles[12].replace(
+        2, 30,
+        std::string(10, '\xB0') + std::string(10, '\xB2') + "\x04\x04\x04\x04\x03$$\xFE\x0F\xB1");
     for (int y = 3; y < 18; ++y) tiles[y][36] = '|';
     tiles[17].replace(30, 5, "\x9D\x04\x15\x17\x17");
     tiles.push_back(wall);
@@ -180,10 +182,11 @@ std::vector<PlayCase> shippedLevels() {
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
         if (entry.path().extension() != ".glz") continue;
         std::ifstream f(entry.path(), std::ios::binary);
-        cases.push_back({entry.path().stem().string(),
-                         std::string(std::istreambuf_iterator<char>(f), {})});
+        cases.push_back(
+            {entry.path().stem().string(), std::string(std::istreambuf_iterator<char>(f), {})});
     }
-    std::sort(cases.begin(), cases.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    std::sort(cases.begin(), cases.end(),
+              [](const auto& a, const auto& b) { return a.name < b.name; });
     return cases;
 }
 
@@ -234,14 +237,16 @@ protected:
                     // Only a level list that has run out ends the program in play.
                     EXPECT_EQ(code, 1) << c.name;
                     const std::string& out = sim::stdoutText();
-                    EXPECT_TRUE(out.size() >= 19 && out.compare(out.size() - 19, 19, "Can't load: [DONE]\n") == 0)
+                    EXPECT_TRUE(out.size() >= 19 &&
+                                out.compare(out.size() - 19, 19, "Can't load: [DONE]\n") == 0)
                         << c.name << ": " << out;
                     break;
                 }
                 fault = play::checkBetweenFrames();
                 if (!fault.empty()) {
-                    ADD_FAILURE() << c.name << ", game " << games << ", frame " << frames << ": " << fault
-                                  << "\n" << play::describeState();
+                    ADD_FAILURE() << c.name << ", game " << games << ", frame " << frames << ": "
+                                  << fault << "\n"
+                                  << play::describeState();
                     return frames;
                 }
                 if (p.dead) ++deadFrames;
@@ -277,11 +282,13 @@ TEST_F(RandomPlay, EveryShippedLevelPlaysWithEveryRuleHolding) {
     ASSERT_FALSE(levels.empty()) << "no levels in " << GLOZ_SOURCE_DIR << "/levels";
     for (const auto& c : levels) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(playLevel(c, 0x5EED0000u + static_cast<uint32_t>(c.bytes.size())), framesPerLevel);
+        EXPECT_EQ(playLevel(c, 0x5EED0000u + static_cast<uint32_t>(c.bytes.size())),
+                  framesPerLevel);
         // The keys reach him: he gets about on every shipped level.
         EXPECT_GT(cellsVisited, 20);
         if (std::getenv("GLOZ_PLAY_STATS"))
-            std::printf("%s: %d cells visited, %d games\n", c.name.c_str(), cellsVisited, gamesPlayed);
+            std::printf("%s: %d cells visited, %d games\n", c.name.c_str(), cellsVisited,
+                        gamesPlayed);
     }
 }
 

@@ -37,23 +37,27 @@ TEST(RendererTerm, VgaPalette) {
 bool blank(int ch) { return ch == 0 || ch == ' ' || ch == 255; }
 
 // Whether the model shows every cell of want as a PC would, in its layout.
-::testing::AssertionResult showsScreen(const vt::Model& m, const TextScreen& want, const term::Layout& l,
-                                       bool truecolor = false) {
+::testing::AssertionResult showsScreen(const vt::Model& m, const TextScreen& want,
+                                       const term::Layout& l, bool truecolor = false) {
     for (int y = 0; y < TextScreen::rows; ++y)
         for (int x = 0; x < want.cols(); ++x) {
             const platform::Cell c = want.at(x, y);
             const vt::Cell& got = m.at(l.originX + x * l.cellWidth, l.originY + y);
             const int fg = c.attr & 15;
             const int bg = (c.attr >> 4) & 7;
-            const int wantBg = truecolor ? 1000 + static_cast<int>(term::vgaRgb(bg)) : term::sgrBackground(bg);
-            const int wantFg = truecolor ? 1000 + static_cast<int>(term::vgaRgb(fg)) : term::sgrForeground(fg);
+            const int wantBg =
+                truecolor ? 1000 + static_cast<int>(term::vgaRgb(bg)) : term::sgrBackground(bg);
+            const int wantFg =
+                truecolor ? 1000 + static_cast<int>(term::vgaRgb(fg)) : term::sgrForeground(fg);
             const bool glyphOk = blank(c.ch) ? blank(got.ch) : got.ch == c.ch;
             if (!glyphOk || got.bg != wantBg || (!blank(c.ch) && got.fg != wantFg))
                 return ::testing::AssertionFailure()
-                       << "cell " << x << "," << y << ": want code " << int(c.ch) << " attr " << int(c.attr)
-                       << ", shows code " << got.ch << " fg " << got.fg << " bg " << got.bg;
+                       << "cell " << x << "," << y << ": want code " << int(c.ch) << " attr "
+                       << int(c.attr) << ", shows code " << got.ch << " fg " << got.fg << " bg "
+                       << got.bg;
         }
-    if (!m.unknown.empty()) return ::testing::AssertionFailure() << "sequence not understood: " << m.unknown[0];
+    if (!m.unknown.empty())
+        return ::testing::AssertionFailure() << "sequence not understood: " << m.unknown[0];
     return ::testing::AssertionSuccess();
 }
 
@@ -102,8 +106,10 @@ TEST(RendererTerm, ReplayedFramesShowTheWantedScreen) {
             want.gotoxy(x + 1, y + 1);
             want.setAttr(static_cast<uint8_t>(nextRandom(seed) % 128));
             uint32_t kind = nextRandom(seed) % 10;
-            if (kind == 0) want.clearToEol();
-            else want.putch(kind < 3 ? ' ' : static_cast<uint8_t>(14 + nextRandom(seed) % 240));
+            if (kind == 0)
+                want.clearToEol();
+            else
+                want.putch(kind < 3 ? ' ' : static_cast<uint8_t>(14 + nextRandom(seed) % 240));
         }
         out.clear();
         r.frame(want, out);
@@ -300,12 +306,13 @@ namespace {
                 const bool glyphOk = blank(code) ? blank(got.ch) : got.ch == code;
                 const bool fgOk = blank(code) || got.fg == term::sgrForeground(c.attr & 15);
                 if (!glyphOk || !fgOk || got.bg != term::sgrBackground((c.attr >> 4) & 7))
-                    return ::testing::AssertionFailure() << "column " << col << " of cell " << x << "," << y
-                                                         << ": want code " << code << ", shows " << got.ch << " fg "
-                                                         << got.fg << " bg " << got.bg;
+                    return ::testing::AssertionFailure()
+                           << "column " << col << " of cell " << x << "," << y << ": want code "
+                           << code << ", shows " << got.ch << " fg " << got.fg << " bg " << got.bg;
             }
         }
-    if (!m.unknown.empty()) return ::testing::AssertionFailure() << "sequence not understood: " << m.unknown[0];
+    if (!m.unknown.empty())
+        return ::testing::AssertionFailure() << "sequence not understood: " << m.unknown[0];
     return ::testing::AssertionSuccess();
 }
 
@@ -373,8 +380,10 @@ TEST(RendererTerm, RunOfEqualCellsIsOneRepeat) {
         m.feed(out);
         EXPECT_TRUE(showsScreen(m, want, l)) << width;
         // The first cell whole, then the other 39 cells' columns as repeats.
-        const std::string rep = (width == 1 ? "█" : "██") + std::string("\x1b[") + std::to_string(39 * width) + "b";
-        EXPECT_NE(out.find(rep), std::string::npos) << width << ": " << ::testing::PrintToString(out);
+        const std::string rep =
+            (width == 1 ? "█" : "██") + std::string("\x1b[") + std::to_string(39 * width) + "b";
+        EXPECT_NE(out.find(rep), std::string::npos)
+            << width << ": " << ::testing::PrintToString(out);
         std::string blocks;
         for (int i = 0; i < 40 * width; ++i) blocks += "█";
         EXPECT_EQ(m.row(2), blocks) << width;
@@ -420,10 +429,11 @@ TEST(RendererTerm, SynchronizedOutputForRepaintsAndLargeUpdates) {
         size_t bytes;
         bool repaint;
         bool wrapped;
-    } cases[] = {{0, false, false}, {0, true, false},   {12, true, true},
+    } cases[] = {{0, false, false},  {0, true, false},     {12, true, true},
                  {12, false, false}, {1023, false, false}, {1024, false, true}};
     for (const auto& c : cases)
-        EXPECT_EQ(term::wantsSync(c.bytes, c.repaint), c.wrapped) << c.bytes << " bytes, repaint " << c.repaint;
+        EXPECT_EQ(term::wantsSync(c.bytes, c.repaint), c.wrapped)
+            << c.bytes << " bytes, repaint " << c.repaint;
     // The renderer says which frame painted everything.
     TextScreen want;
     want.setMode(1);

@@ -59,12 +59,9 @@ protected:
 
 // Three makers, found row by row: (30,1) first, then (5,3) and (17,3).
 const std::initializer_list<std::string> threeMakers = {
-    "████████████████████████████████████████",
-    "█                             ¥        █",
-    "█                                      █",
-    "█    ¥           ¥                     █",
-    "█☺                                     █",
-    "████████████████████████████████████████",
+    "████████████████████████████████████████", "█                             ¥        █",
+    "█                                      █", "█    ¥           ¥                     █",
+    "█☺                                     █", "████████████████████████████████████████",
 };
 
 struct Placement {
@@ -242,32 +239,31 @@ TEST_F(RollersTest, FreshRollerFallsLandsPicksASideAndStandsStill) {
 // Off a ledge a roller falls with its dx, steps diagonally down after landing
 // when it can, and otherwise turns back and stands still for that turn.
 TEST_F(RollersTest, FallKeepsDxAndTheLandingStepIsDiagonal) {
-    start({
-              "██████████",
-              "█        █",
-              "████     █",
-              "█        █",
-              "█████    █",
-              "█        █",
-              "██████████",
-              "█¥█☺█",
-              "█████",
-          },
-          false);
+    start(
+        {
+            "██████████",
+            "█        █",
+            "████     █",
+            "█        █",
+            "█████    █",
+            "█        █",
+            "██████████",
+            "█¥█☺█",
+            "█████",
+        },
+        false);
     SEED = s0;
     putMoving(0, 2, 1, 1, 0);
     struct Step {
         int16_t x, y, dx, dy;
     } steps[] = {
-        {3, 1, 1, 0},   // rolls on the ledge
-        {4, 1, 1, 0},
-        {4, 2, 1, 1},   // falls, keeping dx
-        {4, 3, 1, 1},
-        {5, 4, 1, 1},   // landed on (4,4): one column and one row at once
-        {5, 5, 1, 1},   // falls again
-        {5, 5, -1, 0},  // (6,6) is floor: turns back, stays
-        {4, 5, -1, 0},  {3, 5, -1, 0}, {2, 5, -1, 0}, {1, 5, -1, 0},
-        {1, 5, 1, 0},   // the wall at column 0
+        {3, 1, 1, 0},                 // rolls on the ledge
+        {4, 1, 1, 0},  {4, 2, 1, 1},  // falls, keeping dx
+        {4, 3, 1, 1},  {5, 4, 1, 1},  // landed on (4,4): one column and one row at once
+        {5, 5, 1, 1},                 // falls again
+        {5, 5, -1, 0},                // (6,6) is floor: turns back, stays
+        {4, 5, -1, 0}, {3, 5, -1, 0}, {2, 5, -1, 0},
+        {1, 5, -1, 0}, {1, 5, 1, 0},  // the wall at column 0
         {2, 5, 1, 0},
     };
     for (size_t t = 0; t < std::size(steps); ++t) {
@@ -307,14 +303,15 @@ TEST_F(RollersTest, TurnsBackAtWallsAtTheMapEdgesAndAtOtherRollers) {
         SCOPED_TRACE(c.name);
         sim::reset();
         resetGlobals();
-        start({
-                  "████████████████████████████████████████",
-                  "                    █                   ",
-                  "████████████████████████████████████████",
-                  "█¥█☺█",
-                  "█████",
-              },
-              false);
+        start(
+            {
+                "████████████████████████████████████████",
+                "                    █                   ",
+                "████████████████████████████████████████",
+                "█¥█☺█",
+                "█████",
+            },
+            false);
         SEED = s0;
         putMoving(0, c.x, 1, c.dx, 0);
         if (c.otherX >= 0) putMoving(1, c.otherX, 1, 0, 0);
@@ -340,11 +337,12 @@ TEST_F(RollersTest, TurnsBackAtWallsAtTheMapEdgesAndAtOtherRollers) {
 
 // Below row 19 there is no map: a roller there stands as on a floor and stays in.
 TEST_F(RollersTest, TheRowBelowTheMapIsSolid) {
-    start({
-              "█¥█☺█", "█████", "█", "█", "█", "█", "█", "█", "█", "█", "█", "█", "█", "█", "█",
-              "█", "█", "█    █", "█    █", "█    █",
-          },
-          false);
+    start(
+        {
+            "█¥█☺█", "█████", "█", "█", "█", "█", "█", "█",      "█",      "█",
+            "█",     "█",     "█", "█", "█", "█", "█", "█    █", "█    █", "█    █",
+        },
+        false);
     SEED = s0;
     putMoving(0, 2, 18, 1, 1);
     struct Step {
@@ -352,9 +350,7 @@ TEST_F(RollersTest, TheRowBelowTheMapIsSolid) {
     } steps[] = {
         {2, 19, 1, 1},   // falls into the last row
         {2, 19, -1, 0},  // its landing step would leave the map: blocked
-        {1, 19, -1, 0},
-        {1, 19, 1, 0},
-        {2, 19, 1, 0},
+        {1, 19, -1, 0}, {1, 19, 1, 0}, {2, 19, 1, 0},
     };
     for (size_t t = 0; t < std::size(steps); ++t) {
         SCOPED_TRACE("turn " + std::to_string(t + 1));
@@ -381,8 +377,8 @@ TEST_F(RollersTest, OnARopeTheDirectionIsDrawnAgain) {
         uint32_t endSeed;
     } cases[] = {
         // rolls onto the rope at (3,1)
-        {"onto a rope, drops", "█  ~   █", 2, 1, 0, s0, 3, 0, 1, s1},       // s1%2=1
-        {"onto a rope, stops", "█  ~   █", 2, 1, 0, s2, 3, 0, 0, s4},       // s3%2=0, s4%3=1
+        {"onto a rope, drops", "█  ~   █", 2, 1, 0, s0, 3, 0, 1, s1},        // s1%2=1
+        {"onto a rope, stops", "█  ~   █", 2, 1, 0, s2, 3, 0, 0, s4},        // s3%2=0, s4%3=1
         {"onto a rope, turns left", "█  ~   █", 2, 1, 0, s7, 3, -1, 0, s9},  // s8%2=0, s9%3=0
         {"onto a rope, goes right", "█  ~   █", 2, 1, 0, s9, 3, 1, 0, s11},  // s10%2=0, s11%3=2
         // blocked by the wall at (4,1) while on the rope: reverses, then the rope draws
@@ -530,7 +526,7 @@ TEST_F(RollersTest, NoHitInTheFrameHisCellHoldsAnArrowCode) {
     ASSERT_EQ(colMap[3][4], tileArrowRight);
     const int32_t t0 = sim::now();
 
-    putMoving(0, 4, 2, 1, 0);  // right above him
+    putMoving(0, 4, 2, 1, 0);   // right above him
     putMoving(1, 5, 3, -1, 0);  // rolling into him
     updateRoller(0);
     updateRoller(1);

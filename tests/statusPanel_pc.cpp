@@ -61,7 +61,7 @@ TEST_F(Panel, DesktopGaugeFillsByShareOfDiamonds) {
     struct Case {
         int16_t total, got;
         int filled;
-    } cases[] = {{39, 1, 0}, {39, 2, 1}, {39, 38, 37}, {39, 39, 38}, {10, 5, 18},
+    } cases[] = {{39, 1, 0},   {39, 2, 1}, {39, 38, 37}, {39, 39, 38},  {10, 5, 18},
                  {10, 10, 38}, {1, 1, 38}, {800, 20, 0}, {800, 800, 38}};
     for (auto [total, got, filled] : cases) {
         setName("g.glz");

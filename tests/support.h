@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "build.h"
-#include "console/console.h"
 #include "builds/demo/demoRunner.h"
+#include "console/console.h"
 #include "game/game.h"
 #include "game/state.h"
 #include "platform/cp437.h"

@@ -70,7 +70,8 @@ struct TempDir {
 inline void writeLevel(const fs::path& file, const std::vector<std::string>& rows) {
     std::ofstream f(file, std::ios::binary);
     for (const auto& r : rows) {
-        for (size_t pos = 0; pos < r.size();) f.put(static_cast<char>(platform::cp437FromUtf8(r, pos)));
+        for (size_t pos = 0; pos < r.size();)
+            f.put(static_cast<char>(platform::cp437FromUtf8(r, pos)));
         f << "\r\n";
     }
 }

@@ -38,7 +38,8 @@ public:
             dup2(out[1], 1);
             close(in[1]);
             close(out[0]);
-            execl("/bin/sh", "sh", "-c", (tmux + " -C attach -t " + session + " 2>/dev/null").c_str(),
+            execl("/bin/sh", "sh", "-c",
+                  (tmux + " -C attach -t " + session + " 2>/dev/null").c_str(),
                   static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -121,8 +122,8 @@ std::vector<Send> heldKey(const std::string& key, double delayMs, double rate, d
 
 // What a schedule did to Gloz.
 struct Outcome {
-    int cells = 0;          // columns from the start to where he ends
-    int jumps = 0;          // take-offs from the floor
+    int cells = 0;             // columns from the start to where he ends
+    int jumps = 0;             // take-offs from the floor
     double longestStopMs = 0;  // longest time without a step while repeats came
     double stopAfterMs = -1;   // from the last key sent to his last step
     std::vector<Sample> samples;
@@ -159,7 +160,8 @@ Outcome play(const std::vector<Send>& schedule) {
     TempDir dir;
     writeLevel(dir.path / "quiet.glz", quietLevel());
     static int counter = 0;
-    const std::string name = "gloz-keys-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    const std::string name =
+        "gloz-keys-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
     const std::string tmux = "tmux -L " + name + " -f /dev/null";
     run(tmux + " new-session -d -s " + name + " -x 40 -y 25 " +
         quote("cd " + quote(dir.path.string()) + " && exec " + quote(GLOZ_GAME_PC) + " quiet.glz"));
@@ -167,15 +169,20 @@ Outcome play(const std::vector<Send>& schedule) {
         ControlClient keys(tmux, name);
         ControlClient watch(tmux, name);
         const std::string capture = "capture-pane -p -t " + name;
-        const bool ready = waitFor([&] { return glozOn(watch.command(capture)) == std::make_pair(startX, floorRow); });
+        const bool ready = waitFor(
+            [&] { return glozOn(watch.command(capture)) == std::make_pair(startX, floorRow); });
         if (ready) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // past the probe and the first frames
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(300));  // past the probe and the first frames
             const auto t0 = Clock::now();
-            auto msSince = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); };
+            auto msSince = [&] {
+                return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            };
             std::atomic<bool> sending{true};
             std::thread sender([&] {
                 for (const Send& s : schedule) {
-                    std::this_thread::sleep_until(t0 + std::chrono::microseconds(static_cast<int64_t>(s.ms * 1000)));
+                    std::this_thread::sleep_until(
+                        t0 + std::chrono::microseconds(static_cast<int64_t>(s.ms * 1000)));
                     keys.command("send-keys -t " + name + " " + s.keys);
                 }
                 sending = false;
@@ -226,7 +233,9 @@ Outcome play(const std::vector<Send>& schedule) {
 
 std::string describe(const Outcome& o) {
     char line[160];
-    std::snprintf(line, sizeof line, "cells %d, jumps %d, longest stop while repeating %.0f ms, last step %.0f ms after the last key",
+    std::snprintf(line, sizeof line,
+                  "cells %d, jumps %d, longest stop while repeating %.0f ms, last step %.0f ms "
+                  "after the last key",
                   o.cells, o.jumps, o.longestStopMs, o.stopAfterMs);
     return line;
 }

@@ -25,7 +25,9 @@ TEST(TmuxTerm, ShowsTheLevelAndLeavesOnEsc) {
     ASSERT_GE(s.size(), 21u);
     EXPECT_EQ(s[0], walls());
     // The maker, or the roller that waits on it once the rollers are placed.
-    EXPECT_TRUE(s[1] == room(std::string(35, ' ') + "█¥") || s[1] == room(std::string(35, ' ') + "█○")) << s[1];
+    EXPECT_TRUE(s[1] == room(std::string(35, ' ') + "█¥") ||
+                s[1] == room(std::string(35, ' ') + "█○"))
+        << s[1];
     EXPECT_EQ(s[2], room(std::string(35, ' ') + "███"));
     EXPECT_EQ(s[18], room("   ☻" + std::string(34, ' '))) << "Gloz stands where the start tile was";
     EXPECT_EQ(s[19], walls());
@@ -41,7 +43,8 @@ TEST(TmuxTerm, WideTerminalShowsCellsTwoColumnsWideAndCentred) {
     writeLevel(dir.path / "quiet.glz", quietLevel());
     Pane pane(dir.path, quote(GLOZ_GAME_PC) + " quiet.glz", 100, 27);
     const std::string margin(10, ' ');
-    ASSERT_TRUE(waitFor([&] { return pane.row(1 + 20) == margin + widen(banner); })) << pane.row(21);
+    ASSERT_TRUE(waitFor([&] { return pane.row(1 + 20) == margin + widen(banner); }))
+        << pane.row(21);
     EXPECT_EQ(pane.row(1), margin + widen(walls()));
     EXPECT_EQ(pane.row(1 + 18), margin + widen(room("   ☻" + std::string(34, ' '))));
     EXPECT_EQ(pane.row(0), "");
@@ -76,9 +79,11 @@ TEST(TmuxTerm, TooSmallTerminalIsRefusedWithoutTouchingIt) {
         Pane pane(dir.path, quote(game) + " quiet.glz", 30, 20);
         EXPECT_EQ(pane.exitStatus(), 1);
         const std::string name = fs::path(game).filename().string();
-        EXPECT_EQ(pane.stderrText(), name + ": needs a terminal of at least 40 x 25 (this one is 30 x 20)\n");
+        EXPECT_EQ(pane.stderrText(),
+                  name + ": needs a terminal of at least 40 x 25 (this one is 30 x 20)\n");
         EXPECT_EQ(pane.modes(), "0 1");
-        for (const auto& r : pane.screen()) EXPECT_EQ(r, "") << "nothing was written to the terminal";
+        for (const auto& r : pane.screen())
+            EXPECT_EQ(r, "") << "nothing was written to the terminal";
     }
 }
 
@@ -137,7 +142,8 @@ TEST(ProcessTerm, BadCommandLineWritesNoEscapeSequence) {
     for (const char* game : {GLOZ_GAME_PC, GLOZ_GAME_PALM}) {
         TempDir dir;
         int status = 0;
-        std::string outText = run(quote(game) + " a b 2>" + quote((dir.path / "err").string()), &status);
+        std::string outText =
+            run(quote(game) + " a b 2>" + quote((dir.path / "err").string()), &status);
         EXPECT_EQ(outText, "Bad command line!\n");
         EXPECT_EQ(status, 1);
         EXPECT_EQ(readFile(dir.path / "err"), "");

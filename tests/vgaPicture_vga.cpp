@@ -34,7 +34,8 @@ std::map<uint32_t, Glyph> readPsf1(const std::string& path) {
             uint32_t v = d[pos] | d[pos + 1] << 8;
             pos += 2;
             if (v == 0xFFFF) break;
-            if (v == 0xFFFE) sequence = true;
+            if (v == 0xFFFE)
+                sequence = true;
             else if (!sequence && !byChar.count(v))
                 byChar[v] = Glyph(d.begin() + 4 + g * 16, d.begin() + 4 + (g + 1) * 16);
         }
@@ -97,16 +98,20 @@ TEST_P(GlyphShape, EachPixelIsTheFontsBit) {
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 8; ++x) {
             const bool on = (bits[y] >> (7 - x)) & 1;
-            ASSERT_EQ(pic.at(7 * 9 + x, 3 * 16 + y), on ? yellow : blue) << "row " << y << " column " << x;
+            ASSERT_EQ(pic.at(7 * 9 + x, 3 * 16 + y), on ? yellow : blue)
+                << "row " << y << " column " << x;
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, GlyphShape, testing::Values(
-    GlyphCase{'A', 'A', false}, GlyphCase{'g', 'g', false}, GlyphCase{0x01, 0x263A, false},
-    GlyphCase{0x04, 0x2666, false}, GlyphCase{0x10, 0x25B6, false}, GlyphCase{0x11, 0x25C0, false},
-    GlyphCase{0x1E, 0x25B2, false}, GlyphCase{0xB3, 0x2502, false}, GlyphCase{0xC9, 0x2554, false},
-    GlyphCase{0xCD, 0x2550, false}, GlyphCase{0xDB, 0x2588, false}, GlyphCase{0xE0, 0x03B1, false},
-    GlyphCase{0x86, 0x00E5, true}, GlyphCase{0x95, 0x00F2, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Codes, GlyphShape,
+    testing::Values(GlyphCase{'A', 'A', false}, GlyphCase{'g', 'g', false},
+                    GlyphCase{0x01, 0x263A, false}, GlyphCase{0x04, 0x2666, false},
+                    GlyphCase{0x10, 0x25B6, false}, GlyphCase{0x11, 0x25C0, false},
+                    GlyphCase{0x1E, 0x25B2, false}, GlyphCase{0xB3, 0x2502, false},
+                    GlyphCase{0xC9, 0x2554, false}, GlyphCase{0xCD, 0x2550, false},
+                    GlyphCase{0xDB, 0x2588, false}, GlyphCase{0xE0, 0x03B1, false},
+                    GlyphCase{0x86, 0x00E5, true}, GlyphCase{0x95, 0x00F2, true}));
 
 struct NinthCase {
     uint8_t code;
@@ -128,10 +133,12 @@ TEST_P(NinthColumn, RepeatsTheEighthOnlyForLineGraphics) {
     EXPECT_TRUE(anyEighth) << "the case needs a glyph that reaches its eighth column";
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, NinthColumn, testing::Values(
-    NinthCase{0xC0, true}, NinthCase{0xC4, true}, NinthCase{0xCD, true}, NinthCase{0xDB, true},
-    NinthCase{0xDF, true}, NinthCase{0xB0, false}, NinthCase{0xB1, false}, NinthCase{0xB2, false},
-    NinthCase{0xE0 + 0x1B, false}, NinthCase{0x1A, false}));
+INSTANTIATE_TEST_SUITE_P(Codes, NinthColumn,
+                         testing::Values(NinthCase{0xC0, true}, NinthCase{0xC4, true},
+                                         NinthCase{0xCD, true}, NinthCase{0xDB, true},
+                                         NinthCase{0xDF, true}, NinthCase{0xB0, false},
+                                         NinthCase{0xB1, false}, NinthCase{0xB2, false},
+                                         NinthCase{0xE0 + 0x1B, false}, NinthCase{0x1A, false}));
 
 TEST(VgaPicture, FortyColumnCellsAreTheEightyColumnCellDoubled) {
     const uint8_t codes[] = {0x02, 'W', 0xC5, 0xB1};
@@ -199,22 +206,25 @@ TEST_P(Cursor, DrawnOnItsScanLinesInTheForeground) {
     for (int y = 0; y < 16; ++y) {
         const bool on = c.firstLine >= 0 && y >= c.firstLine && y <= 14;
         for (int x = 0; x < 18; ++x)
-            ASSERT_EQ(pic.at(5 * 18 + x, 3 * 16 + y), on ? 0x55FF55u : blue) << "line " << y << " x " << x;
+            ASSERT_EQ(pic.at(5 * 18 + x, 3 * 16 + y), on ? 0x55FF55u : blue)
+                << "line " << y << " x " << x;
     }
     // Only that cell.
     EXPECT_EQ(pic.at(4 * 18 + 9, 3 * 16 + 14), blue);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, Cursor, testing::Values(
-    CursorCase{platform::cursorNormal, true, 13}, CursorCase{platform::cursorNormal, false, -1},
-    CursorCase{platform::cursorHidden, true, -1}, CursorCase{1, true, 0}));
+INSTANTIATE_TEST_SUITE_P(Shapes, Cursor,
+                         testing::Values(CursorCase{platform::cursorNormal, true, 13},
+                                         CursorCase{platform::cursorNormal, false, -1},
+                                         CursorCase{platform::cursorHidden, true, -1},
+                                         CursorCase{1, true, 0}));
 
 TEST(VgaPicture, BlinkPhasesFollowTheCardsFrames) {
     struct {
         int64_t ms;
         bool cursorOn;
         bool textOn;
-    } cases[] = {{0, true, true}, {114, true, true}, {115, false, true}, {228, false, true},
+    } cases[] = {{0, true, true},    {114, true, true}, {115, false, true}, {228, false, true},
                  {229, true, false}, {458, true, true}, {572, false, true}};
     for (auto c : cases) {
         vga::Blink b = vga::blinkAt(c.ms);

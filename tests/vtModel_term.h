@@ -20,7 +20,8 @@ struct Cell {
 
 class Model {
 public:
-    Model(int cols, int rows) : cols_(cols), rows_(rows), cells_(static_cast<size_t>(cols * rows)) {}
+    Model(int cols, int rows)
+        : cols_(cols), rows_(rows), cells_(static_cast<size_t>(cols * rows)) {}
 
     // Bytes from the program; sequences may be split across calls.
     void feed(std::string_view bytes) {
@@ -48,7 +49,8 @@ public:
     // Row y as UTF-8, trailing blanks trimmed.
     std::string row(int y) const {
         std::string s;
-        for (int x = 0; x < cols_; ++x) s += platform::cp437ToUtf8(static_cast<uint8_t>(at(x, y).ch));
+        for (int x = 0; x < cols_; ++x)
+            s += platform::cp437ToUtf8(static_cast<uint8_t>(at(x, y).ch));
         while (!s.empty() && s.back() == ' ') s.pop_back();
         return s;
     }
@@ -66,11 +68,23 @@ private:
             last_ = repeatable;
             return escape(s);
         }
-        if (c == '\r') { x_ = 0; return 1; }
-        if (c == '\n') { if (y_ < rows_ - 1) ++y_; return 1; }
-        if (c == '\b') { if (x_ > 0) --x_; return 1; }
+        if (c == '\r') {
+            x_ = 0;
+            return 1;
+        }
+        if (c == '\n') {
+            if (y_ < rows_ - 1) ++y_;
+            return 1;
+        }
+        if (c == '\b') {
+            if (x_ > 0) --x_;
+            return 1;
+        }
         if (c == '\a' || c == 0x18) return 1;
-        if (c < 0x20) { unknown.push_back(std::string(1, static_cast<char>(c))); return 1; }
+        if (c < 0x20) {
+            unknown.push_back(std::string(1, static_cast<char>(c)));
+            return 1;
+        }
         size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
         if (s.size() < len) return 0;
         size_t pos = 0;
@@ -100,7 +114,9 @@ private:
             return 2;
         }
         size_t i = 2;
-        while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x20 && static_cast<unsigned char>(s[i]) <= 0x3F) ++i;
+        while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x20 &&
+               static_cast<unsigned char>(s[i]) <= 0x3F)
+            ++i;
         if (i >= s.size()) return 0;
         std::string params(s.substr(2, i - 2));
         char final = s[i];
@@ -112,8 +128,12 @@ private:
         std::vector<int> v;
         int n = -1;
         for (char c : p) {
-            if (c >= '0' && c <= '9') n = (n < 0 ? 0 : n * 10) + (c - '0');
-            else if (c == ';') { v.push_back(n); n = -1; }
+            if (c >= '0' && c <= '9')
+                n = (n < 0 ? 0 : n * 10) + (c - '0');
+            else if (c == ';') {
+                v.push_back(n);
+                n = -1;
+            }
         }
         v.push_back(n);
         return v;
@@ -124,17 +144,22 @@ private:
         last_ = -1;
         if (final == 'b' && !params.empty() && params[0] != '?') {
             // Repeat the glyph just written, as xterm does.
-            if (repeatable < 0) unknown.push_back(params + final);
+            if (repeatable < 0)
+                unknown.push_back(params + final);
             else
-                for (int i = numbers(params)[0] < 1 ? 1 : numbers(params)[0]; i > 0; --i) put(repeatable);
+                for (int i = numbers(params)[0] < 1 ? 1 : numbers(params)[0]; i > 0; --i)
+                    put(repeatable);
             return;
         }
         if (!params.empty() && params[0] == '?') {
-            if (params == "?25") cursorShown_ = final == 'h';
-            else if (params == "?1049") alt_ = final == 'h';
-            else if (params == "?7" && final == 'l') {}
-            else if (params == "?2026") {}
-            else unknown.push_back(params + final);
+            if (params == "?25")
+                cursorShown_ = final == 'h';
+            else if (params == "?1049")
+                alt_ = final == 'h';
+            else if (params == "?7" && final == 'l') {
+            } else if (params == "?2026") {
+            } else
+                unknown.push_back(params + final);
             return;
         }
         std::vector<int> n = numbers(params);
@@ -151,30 +176,37 @@ private:
         case 'K':
             if (params.empty() || params == "0")
                 for (int x = x_; x < cols_; ++x) cell(x, y_) = Cell{' ', -1, bg_};
-            else unknown.push_back(params + final);
+            else
+                unknown.push_back(params + final);
             break;
         case 'J':
             if (params == "2")
                 for (auto& c : cells_) c = Cell{' ', -1, bg_};
-            else unknown.push_back(params + final);
+            else
+                unknown.push_back(params + final);
             break;
         case 'm':
             for (size_t i = 0; i < n.size(); ++i) {
                 int v = n[i] < 0 ? 0 : n[i];
-                if (v == 0) fg_ = bg_ = -1;
-                else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) fg_ = v;
-                else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) bg_ = v;
-                else if (v == 39) fg_ = -1;
-                else if (v == 49) bg_ = -1;
+                if (v == 0)
+                    fg_ = bg_ = -1;
+                else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97))
+                    fg_ = v;
+                else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107))
+                    bg_ = v;
+                else if (v == 39)
+                    fg_ = -1;
+                else if (v == 49)
+                    bg_ = -1;
                 else if ((v == 38 || v == 48) && i + 4 < n.size() && n[i + 1] == 2) {
                     int rgb = n[i + 2] << 16 | n[i + 3] << 8 | n[i + 4];
                     (v == 38 ? fg_ : bg_) = 1000 + rgb;  // 24-bit colours above 1000
                     i += 4;
-                } else unknown.push_back(params + final);
+                } else
+                    unknown.push_back(params + final);
             }
             break;
-        default:
-            unknown.push_back(params + final);
+        default: unknown.push_back(params + final);
         }
     }
 

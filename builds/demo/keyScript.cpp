@@ -13,9 +13,9 @@ struct NamedKey {
 };
 
 constexpr NamedKey namedKeys[] = {
-    {"esc", 1, true, 27},      {"space", 57, true, 32},  {"enter", 28, true, 13},
-    {"up", 72, false, 0},      {"down", 80, false, 0},   {"left", 75, false, 0},
-    {"right", 77, false, 0},   {"delete", 83, false, 0}, {"f10", 68, false, 0},
+    {"esc", 1, true, 27},    {"space", 57, true, 32},  {"enter", 28, true, 13},
+    {"up", 72, false, 0},    {"down", 80, false, 0},   {"left", 75, false, 0},
+    {"right", 77, false, 0}, {"delete", 83, false, 0}, {"f10", 68, false, 0},
 };
 
 // Scan codes of the letters a to z and of the digits 0 to 9, set 1.
@@ -87,7 +87,8 @@ bool menuCodes(std::string_view name, std::vector<uint8_t>& out) {
 
 int scanCodeOfKey(std::string_view name) {
     if (name.size() == 1) {
-        unsigned char c = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(name[0])));
+        unsigned char c =
+            static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(name[0])));
         if (c >= 'a' && c <= 'z') return letterScan[c - 'a'];
         if (c >= '0' && c <= '9') return digitScan[c - '0'];
         return -1;
@@ -103,7 +104,8 @@ bool parseKeyScript(std::string_view text, KeyScript& script, std::string& error
         std::string_view line = text.substr(0, nl);
         text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
         ++lineNo;
-        if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        if (size_t hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
         auto w = words(line);
         if (w.empty()) continue;
         auto fail = [&](const std::string& why) {
@@ -112,9 +114,11 @@ bool parseKeyScript(std::string_view text, KeyScript& script, std::string& error
         };
         if (w[0] == "menu") {
             if (w.size() != 2) return fail("expected: menu KEY");
-            if (!menuCodes(w[1], script.menuChars)) return fail("unknown key '" + std::string(w[1]) + "'");
+            if (!menuCodes(w[1], script.menuChars))
+                return fail("unknown key '" + std::string(w[1]) + "'");
         } else if (w[0] == "end") {
-            if (w.size() != 2 || !parseTick(w[1], script.endTick)) return fail("expected: end TICK");
+            if (w.size() != 2 || !parseTick(w[1], script.endTick))
+                return fail("expected: end TICK");
         } else {
             int32_t tick = 0;
             if (w.size() != 3 || !parseTick(w[0], tick))

@@ -18,9 +18,9 @@ struct KeyEvent {
 };
 
 struct KeyScript {
-    std::vector<KeyEvent> events;     // in script order
-    std::vector<uint8_t> menuChars;   // in script order
-    int32_t endTick = -1;             // -1: no end line
+    std::vector<KeyEvent> events;    // in script order
+    std::vector<uint8_t> menuChars;  // in script order
+    int32_t endTick = -1;            // -1: no end line
 };
 
 // Parses a whole script; on a bad line returns false with a message naming it.

@@ -163,13 +163,15 @@ void flush() {
     SDL_RenderCopy(renderer, texture, nullptr, &dest);
     SDL_RenderPresent(renderer);
     if (trace) {
-        std::fprintf(trace, "present %lld\n%s.\n", static_cast<long long>(monotonicUs()), shown.dumpText().c_str());
+        std::fprintf(trace, "present %lld\n%s.\n", static_cast<long long>(monotonicUs()),
+                     shown.dumpText().c_str());
         std::fflush(trace);
     }
 }
 
 [[noreturn]] void fail(const char* what, const char* why) {
-    std::fprintf(stderr, "%s: %s%s%s\n", program_invocation_short_name, what, why ? ": " : "", why ? why : "");
+    std::fprintf(stderr, "%s: %s%s%s\n", program_invocation_short_name, what, why ? ": " : "",
+                 why ? why : "");
     std::exit(1);
 }
 
@@ -216,16 +218,17 @@ void enter() {
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     int scale = 1;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = std::max(1, std::min(usable.w / 640, usable.h / 480));
-    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale,
-                              SDL_WINDOW_RESIZABLE);
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        scale = std::max(1, std::min(usable.w / 640, usable.h / 480));
+    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
+                              480 * scale, SDL_WINDOW_RESIZABLE);
     if (!window) fail("cannot open a window", SDL_GetError());
     SDL_SetWindowMinimumSize(window, 320, 240);
     renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) fail("cannot draw in the window", SDL_GetError());
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, vga::pictureWidth,
-                                vga::pictureHeight);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                vga::pictureWidth, vga::pictureHeight);
     if (!texture) fail("cannot draw in the window", SDL_GetError());
     SDL_StartTextInput();
     if (const char* path = std::getenv("GLOZ_SDL_TRACE")) trace = std::fopen(path, "w");
@@ -454,7 +457,8 @@ void handleEvent(const SDL_Event& e) {
     case SDL_QUIT: closeRequested(); break;
     case SDL_KEYDOWN: keyDown(e.key); break;
     case SDL_KEYUP:
-        if (e.key.keysym.scancode >= 0 && e.key.keysym.scancode < SDL_NUM_SCANCODES) releaseKey(e.key.keysym.scancode);
+        if (e.key.keysym.scancode >= 0 && e.key.keysym.scancode < SDL_NUM_SCANCODES)
+            releaseKey(e.key.keysym.scancode);
         break;
     case SDL_TEXTINPUT: textInput(e.text.text); break;
     case SDL_MOUSEBUTTONDOWN: mouseDown(e.button); break;
@@ -492,8 +496,10 @@ void waitEvents(int64_t until) {
     if (pumpHook) pumpHook();
     const int64_t now = monotonicUs();
     int timeoutMs = 0;
-    if (until == INT64_MAX) timeoutMs = -1;
-    else if (until > now) timeoutMs = static_cast<int>(std::min<int64_t>((until - now + 999) / 1000, INT_MAX));
+    if (until == INT64_MAX)
+        timeoutMs = -1;
+    else if (until > now)
+        timeoutMs = static_cast<int>(std::min<int64_t>((until - now + 999) / 1000, INT_MAX));
     SDL_Event e;
     bool got = timeoutMs == 0 ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
     while (got) {
@@ -541,8 +547,10 @@ void textmode(int mode) {
     wanted.setMode(mode);
     dirty = true;
     const bool columns40 = mode == textModeC40 || mode == 0;
-    if (columns40 && phase != Phase::active) enter();
-    else if (!columns40) leave();
+    if (columns40 && phase != Phase::active)
+        enter();
+    else if (!columns40)
+        leave();
 }
 
 void setCursorType(int shape) {

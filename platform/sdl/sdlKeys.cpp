@@ -139,17 +139,26 @@ MenuChars menuChars(SDL_Scancode key, SDL_Keycode sym, uint16_t mod) {
     case SDL_SCANCODE_KP_PLUS: return m;  // typed text
     default: break;
     }
-    const bool keypadDigit = (key >= SDL_SCANCODE_KP_1 && key <= SDL_SCANCODE_KP_0) || key == SDL_SCANCODE_KP_PERIOD;
+    const bool keypadDigit =
+        (key >= SDL_SCANCODE_KP_1 && key <= SDL_SCANCODE_KP_0) || key == SDL_SCANCODE_KP_PERIOD;
     if (keypadDigit && (mod & KMOD_NUM)) return m;  // typed text
     const bool typing = sym >= 32 && sym != 127 && !(sym & SDLK_SCANCODE_MASK) && !keypadDigit;
-    if (typing && (mod & KMOD_CTRL) && sym >= 'a' && sym <= 'z') return one(static_cast<uint8_t>(sym & 0x1F));
+    if (typing && (mod & KMOD_CTRL) && sym >= 'a' && sym <= 'z')
+        return one(static_cast<uint8_t>(sym & 0x1F));
     if (typing && !(mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) return m;  // typed text
     // Modifiers and locks alone give the key read nothing, as on a PC.
     switch (key) {
-    case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT:
-    case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: case SDL_SCANCODE_LGUI: case SDL_SCANCODE_RGUI:
-    case SDL_SCANCODE_CAPSLOCK: case SDL_SCANCODE_NUMLOCKCLEAR: case SDL_SCANCODE_SCROLLLOCK:
-        return m;
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL:
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+    case SDL_SCANCODE_LGUI:
+    case SDL_SCANCODE_RGUI:
+    case SDL_SCANCODE_CAPSLOCK:
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+    case SDL_SCANCODE_SCROLLLOCK: return m;
     default: break;
     }
     const uint8_t code = pcScanCode(key);

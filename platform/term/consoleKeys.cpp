@@ -12,15 +12,17 @@ struct KeyChars {
     char shifted;
 };
 constexpr KeyChars keyChars[] = {
-    {1, 27, 27},    {2, '1', '!'},  {3, '2', '@'},   {4, '3', '#'},  {5, '4', '$'},  {6, '5', '%'},
-    {7, '6', '^'},  {8, '7', '&'},  {9, '8', '*'},   {10, '9', '('}, {11, '0', ')'}, {12, '-', '_'},
-    {13, '=', '+'}, {14, 8, 8},     {15, 9, 9},      {16, 'q', 'Q'}, {17, 'w', 'W'}, {18, 'e', 'E'},
-    {19, 'r', 'R'}, {20, 't', 'T'}, {21, 'y', 'Y'},  {22, 'u', 'U'}, {23, 'i', 'I'}, {24, 'o', 'O'},
-    {25, 'p', 'P'}, {26, '[', '{'}, {27, ']', '}'},  {28, 13, 13},   {30, 'a', 'A'}, {31, 's', 'S'},
-    {32, 'd', 'D'}, {33, 'f', 'F'}, {34, 'g', 'G'},  {35, 'h', 'H'}, {36, 'j', 'J'}, {37, 'k', 'K'},
-    {38, 'l', 'L'}, {39, ';', ':'}, {40, '\'', '"'}, {41, '`', '~'}, {43, '\\', '|'}, {44, 'z', 'Z'},
-    {45, 'x', 'X'}, {46, 'c', 'C'}, {47, 'v', 'V'},  {48, 'b', 'B'}, {49, 'n', 'N'}, {50, 'm', 'M'},
-    {51, ',', '<'}, {52, '.', '>'}, {53, '/', '?'},  {57, ' ', ' '},
+    {1, 27, 27},     {2, '1', '!'},  {3, '2', '@'},  {4, '3', '#'},   {5, '4', '$'},
+    {6, '5', '%'},   {7, '6', '^'},  {8, '7', '&'},  {9, '8', '*'},   {10, '9', '('},
+    {11, '0', ')'},  {12, '-', '_'}, {13, '=', '+'}, {14, 8, 8},      {15, 9, 9},
+    {16, 'q', 'Q'},  {17, 'w', 'W'}, {18, 'e', 'E'}, {19, 'r', 'R'},  {20, 't', 'T'},
+    {21, 'y', 'Y'},  {22, 'u', 'U'}, {23, 'i', 'I'}, {24, 'o', 'O'},  {25, 'p', 'P'},
+    {26, '[', '{'},  {27, ']', '}'}, {28, 13, 13},   {30, 'a', 'A'},  {31, 's', 'S'},
+    {32, 'd', 'D'},  {33, 'f', 'F'}, {34, 'g', 'G'}, {35, 'h', 'H'},  {36, 'j', 'J'},
+    {37, 'k', 'K'},  {38, 'l', 'L'}, {39, ';', ':'}, {40, '\'', '"'}, {41, '`', '~'},
+    {43, '\\', '|'}, {44, 'z', 'Z'}, {45, 'x', 'X'}, {46, 'c', 'C'},  {47, 'v', 'V'},
+    {48, 'b', 'B'},  {49, 'n', 'N'}, {50, 'm', 'M'}, {51, ',', '<'},  {52, '.', '>'},
+    {53, '/', '?'},  {57, ' ', ' '},
 };
 
 constexpr uint8_t scanCtrl = 29;
@@ -58,8 +60,8 @@ ConsoleKeys::Result ConsoleKeys::feed(uint8_t byte) {
     if (code == scanAlt) alt_ = make;
     if (code == scanCapsLock && make) caps_ = !caps_;
     if (code == scanNumLock && make) numLock_ = !numLock_;
-    if (!make || code == scanCtrl || code == scanLeftShift || code == scanRightShift || code == scanCapsLock ||
-        code == scanAlt || code == scanNumLock)
+    if (!make || code == scanCtrl || code == scanLeftShift || code == scanRightShift ||
+        code == scanCapsLock || code == scanAlt || code == scanNumLock)
         return r;
     if (ctrl_ && code == 46) r.ctrlC = true;
     const bool shifted = shift_[0] || shift_[1];
@@ -86,8 +88,10 @@ ConsoleKeys::Result ConsoleKeys::feed(uint8_t byte) {
         r.ch[1] = code;
         return r;
     }
-    if (c >= 'a' && c <= 'z' && caps_) c = static_cast<char>(c - 'a' + 'A');
-    else if (c >= 'A' && c <= 'Z' && caps_) c = static_cast<char>(c - 'A' + 'a');
+    if (c >= 'a' && c <= 'z' && caps_)
+        c = static_cast<char>(c - 'a' + 'A');
+    else if (c >= 'A' && c <= 'Z' && caps_)
+        c = static_cast<char>(c - 'A' + 'a');
     if (ctrl_ && c >= 'a' && c <= 'z') c = static_cast<char>(c & 0x1F);
     if (c != 0) {
         r.chars = 1;

@@ -11,7 +11,7 @@ public:
     struct Result {
         bool toHandler = false;  // byte goes to the hooked handler
         uint8_t byte = 0;
-        int chars = 0;           // character codes for the menu: 0, 1 or 2
+        int chars = 0;  // character codes for the menu: 0, 1 or 2
         uint8_t ch[2] = {};
         bool ctrlC = false;
     };

@@ -16,16 +16,16 @@ struct AsciiKey {
     uint8_t scan;
 };
 constexpr AsciiKey usKeys[] = {
-    {'1', '!', 2},   {'2', '@', 3},   {'3', '#', 4},   {'4', '$', 5},   {'5', '%', 6},
-    {'6', '^', 7},   {'7', '&', 8},   {'8', '*', 9},   {'9', '(', 10},  {'0', ')', 11},
-    {'-', '_', 12},  {'=', '+', 13},  {'q', 'Q', 16},  {'w', 'W', 17},  {'e', 'E', 18},
-    {'r', 'R', 19},  {'t', 'T', 20},  {'y', 'Y', 21},  {'u', 'U', 22},  {'i', 'I', 23},
-    {'o', 'O', 24},  {'p', 'P', 25},  {'[', '{', 26},  {']', '}', 27},  {'a', 'A', 30},
-    {'s', 'S', 31},  {'d', 'D', 32},  {'f', 'F', 33},  {'g', 'G', 34},  {'h', 'H', 35},
-    {'j', 'J', 36},  {'k', 'K', 37},  {'l', 'L', 38},  {';', ':', 39},  {'\'', '"', 40},
-    {'`', '~', 41},  {'\\', '|', 43}, {'z', 'Z', 44},  {'x', 'X', 45},  {'c', 'C', 46},
-    {'v', 'V', 47},  {'b', 'B', 48},  {'n', 'N', 49},  {'m', 'M', 50},  {',', '<', 51},
-    {'.', '>', 52},  {'/', '?', 53},  {' ', ' ', 57},
+    {'1', '!', 2},  {'2', '@', 3},   {'3', '#', 4},  {'4', '$', 5},  {'5', '%', 6},
+    {'6', '^', 7},  {'7', '&', 8},   {'8', '*', 9},  {'9', '(', 10}, {'0', ')', 11},
+    {'-', '_', 12}, {'=', '+', 13},  {'q', 'Q', 16}, {'w', 'W', 17}, {'e', 'E', 18},
+    {'r', 'R', 19}, {'t', 'T', 20},  {'y', 'Y', 21}, {'u', 'U', 22}, {'i', 'I', 23},
+    {'o', 'O', 24}, {'p', 'P', 25},  {'[', '{', 26}, {']', '}', 27}, {'a', 'A', 30},
+    {'s', 'S', 31}, {'d', 'D', 32},  {'f', 'F', 33}, {'g', 'G', 34}, {'h', 'H', 35},
+    {'j', 'J', 36}, {'k', 'K', 37},  {'l', 'L', 38}, {';', ':', 39}, {'\'', '"', 40},
+    {'`', '~', 41}, {'\\', '|', 43}, {'z', 'Z', 44}, {'x', 'X', 45}, {'c', 'C', 46},
+    {'v', 'V', 47}, {'b', 'B', 48},  {'n', 'N', 49}, {'m', 'M', 50}, {',', '<', 51},
+    {'.', '>', 52}, {'/', '?', 53},  {' ', ' ', 57},
 };
 
 constexpr uint8_t scanEsc = 1;
@@ -36,13 +36,15 @@ constexpr uint8_t scanEnter = 28;
 // Scan codes of the CSI number ~ keys (Home, Insert, Delete, End, pages, F-keys).
 uint8_t scanOfTildeNumber(uint32_t n) {
     switch (n) {
-    case 1: case 7: return 71;  // Home
-    case 2: return 82;          // Insert
-    case 3: return 83;          // Delete
-    case 4: case 8: return 79;  // End
-    case 5: return 73;          // Page Up
-    case 6: return 81;          // Page Down
-    case 11: return 59;         // F1 to F5
+    case 1:
+    case 7: return 71;  // Home
+    case 2: return 82;  // Insert
+    case 3: return 83;  // Delete
+    case 4:
+    case 8: return 79;   // End
+    case 5: return 73;   // Page Up
+    case 6: return 81;   // Page Down
+    case 11: return 59;  // F1 to F5
     case 12: return 60;
     case 13: return 61;
     case 14: return 62;
@@ -109,7 +111,8 @@ bool isLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z
 // The character of a protocol keypad key: Enter and the operators always, the
 // digits and the point with Num Lock on (without it they are cursor keys).
 uint8_t keypadChar(uint32_t code, bool numLock) {
-    if (code >= 57399 && code <= 57409) return numLock ? static_cast<uint8_t>("0123456789."[code - 57399]) : 0;
+    if (code >= 57399 && code <= 57409)
+        return numLock ? static_cast<uint8_t>("0123456789."[code - 57399]) : 0;
     switch (code) {
     case 57410: return '/';
     case 57411: return '*';
@@ -126,9 +129,11 @@ uint8_t keypadChar(uint32_t code, bool numLock) {
 // The key that types a 7-bit byte on a US keyboard, shifted, controlled or not.
 uint8_t scanOfAscii(uint8_t c) {
     switch (c) {
-    case 8: case 127: return scanBackspace;
+    case 8:
+    case 127: return scanBackspace;
     case 9: return scanTab;
-    case 10: case 13: return scanEnter;
+    case 10:
+    case 13: return scanEnter;
     case 27: return scanEsc;
     default: break;
     }
@@ -234,8 +239,8 @@ bool KeyDecoder::next(Input& out) {
 void KeyDecoder::plainByte(uint8_t c) {
     if (c >= 0x80) return;  // the rest of a UTF-8 character no key of ours types
     uint8_t ch = c;
-    if (c == 127) ch = 8;   // the PC's Backspace
-    if (c == 10) ch = 13;   // both line ends are Enter
+    if (c == 127) ch = 8;  // the PC's Backspace
+    if (c == 10) ch = 13;  // both line ends are Enter
     pushKey(scanOfAscii(c), ch, KeyKind::press, c == 3);
     if (c == 26 && count_ > 0) queue_[(head_ + count_ - 1) % queueSize].ctrlZ = true;
 }
@@ -290,8 +295,10 @@ void KeyDecoder::feed(uint8_t byte, int64_t nowUs) {
         if (byte == '[' && seqLen_ == 0) {
             state_ = State::linuxFn;
         } else if (byte >= 0x20 && byte <= 0x3F) {
-            if (seqLen_ < sizeof seq_) seq_[seqLen_++] = static_cast<char>(byte);
-            else seqOverflow_ = true;
+            if (seqLen_ < sizeof seq_)
+                seq_[seqLen_++] = static_cast<char>(byte);
+            else
+                seqOverflow_ = true;
         } else if (byte >= 0x40 && byte <= 0x7E) {
             state_ = State::ground;
             if (!seqOverflow_) finishCsi(byte);
@@ -397,7 +404,9 @@ void KeyDecoder::finishCsi(uint8_t final) {
         pasteEndSeen_ = 0;
         return;
     }
-    const KeyKind kind = event == 3 ? KeyKind::release : event == 2 ? KeyKind::repeat : KeyKind::press;
+    const KeyKind kind = event == 3   ? KeyKind::release
+                         : event == 2 ? KeyKind::repeat
+                                      : KeyKind::press;
     const KeyForm form = p.given[1][1] ? KeyForm::coded : KeyForm::bare;
     const uint8_t scan = final == '~' ? scanOfTildeNumber(p.v[0][0]) : scanOfFinal(final);
     pushKey(scan, 0, kind, false, form);
@@ -436,7 +445,8 @@ void KeyDecoder::keyEvent(uint32_t code, uint32_t shifted, int mods, int event) 
         if (ctrl && isLetter(base)) {
             ch = static_cast<uint8_t>(base & 0x1F);
         } else if (shift) {
-            ch = (shifted > 0 && shifted < 128) ? static_cast<uint8_t>(shifted) : shiftedAscii(base);
+            ch =
+                (shifted > 0 && shifted < 128) ? static_cast<uint8_t>(shifted) : shiftedAscii(base);
         }
         if (caps && isLetter(ch) && !ctrl) ch ^= 0x20;
     } else {

@@ -83,7 +83,7 @@ private:
     uint8_t x10_[3] = {};  // the bytes of a mouse report in the old form
     size_t x10Len_ = 0;
     bool pasting_ = false;
-    int64_t pasteAt_ = 0;    // the last byte of the paste
+    int64_t pasteAt_ = 0;      // the last byte of the paste
     size_t pasteEndSeen_ = 0;  // bytes of the paste's end matched so far
 
     static constexpr size_t queueSize = 64;

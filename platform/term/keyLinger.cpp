@@ -14,12 +14,14 @@ void KeyLinger::press(uint8_t scan, int64_t nowUs) {
     const int k = scan & 0x7F;
     for (int o = 1; o < 128; ++o) {
         Held& other = held_[o];
-        if (o != k && other.down && other.repeating) other.until = std::max(other.until, nowUs + carryUs);
+        if (o != k && other.down && other.repeating)
+            other.until = std::max(other.until, nowUs + carryUs);
     }
     Held& h = held_[k];
     if (h.down) {
         h.repeating = true;
-        h.until = nowUs + std::clamp((nowUs - h.last) * repeatPeriods, minRepeatLingerUs, maxRepeatLingerUs);
+        h.until = nowUs + std::clamp((nowUs - h.last) * repeatPeriods, minRepeatLingerUs,
+                                     maxRepeatLingerUs);
     } else {
         h.down = true;
         h.repeating = false;

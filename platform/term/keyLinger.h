@@ -41,8 +41,8 @@ private:
     struct Held {
         bool down = false;
         bool repeating = false;
-        int64_t last = 0;  // the last make
-        int64_t until = 0; // when the break falls due
+        int64_t last = 0;   // the last make
+        int64_t until = 0;  // when the break falls due
     };
     Held held_[128];
 };

@@ -50,16 +50,40 @@ void appendMove(int n, char f, std::string& out) {
 // horizontal strokes of line glyphs carry on, everything else gets a blank.
 const char* rightHalf(uint8_t ch) {
     switch (ch) {
-    case 0xB0: case 0xB1: case 0xB2: case 0xDB: case 0xDC: case 0xDF:
-        return platform::cp437ToUtf8(ch);
+    case 0xB0:
+    case 0xB1:
+    case 0xB2:
+    case 0xDB:
+    case 0xDC:
+    case 0xDF: return platform::cp437ToUtf8(ch);
     case 0xDD: return " ";
     case 0xDE: return "█";
-    case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5: case 0xC7:
-    case 0xD0: case 0xD2: case 0xD3: case 0xD6: case 0xD7: case 0xDA:
-        return "─";
-    case 0xC6: case 0xC8: case 0xC9: case 0xCA: case 0xCB: case 0xCC: case 0xCD:
-    case 0xCE: case 0xCF: case 0xD1: case 0xD4: case 0xD5: case 0xD8:
-        return "═";
+    case 0xC0:
+    case 0xC1:
+    case 0xC2:
+    case 0xC3:
+    case 0xC4:
+    case 0xC5:
+    case 0xC7:
+    case 0xD0:
+    case 0xD2:
+    case 0xD3:
+    case 0xD6:
+    case 0xD7:
+    case 0xDA: return "─";
+    case 0xC6:
+    case 0xC8:
+    case 0xC9:
+    case 0xCA:
+    case 0xCB:
+    case 0xCC:
+    case 0xCD:
+    case 0xCE:
+    case 0xCF:
+    case 0xD1:
+    case 0xD4:
+    case 0xD5:
+    case 0xD8: return "═";
     default: return " ";
     }
 }
@@ -154,16 +178,22 @@ void Renderer::moveTo(const TextScreen& want, int col, int row, std::string& out
     if (curCol_ >= 0 && curRow_ >= 0) {
         std::string vertical;
         int dy = row - curRow_;
-        if (dy == 1) vertical = "\n";
-        else if (dy > 1) appendMove(dy, 'B', vertical);
-        else if (dy < 0) appendMove(-dy, 'A', vertical);
+        if (dy == 1)
+            vertical = "\n";
+        else if (dy > 1)
+            appendMove(dy, 'B', vertical);
+        else if (dy < 0)
+            appendMove(-dy, 'A', vertical);
 
         std::string horizontal;
         int dx = col - curCol_;
         if (dx != 0) {
-            if (col == 0) horizontal = "\r";
-            else if (dx == -1) horizontal = "\b";
-            else if (dx > 0) appendMove(dx, 'C', horizontal);
+            if (col == 0)
+                horizontal = "\r";
+            else if (dx == -1)
+                horizontal = "\b";
+            else if (dx > 0)
+                appendMove(dx, 'C', horizontal);
             else {
                 appendMove(-dx, 'D', horizontal);
                 std::string viaReturn = "\r";
@@ -185,8 +215,10 @@ void Renderer::moveTo(const TextScreen& want, int col, int row, std::string& out
                 }
                 Cell s = shadow_[y][x];
                 Cell asDrawn{s.ch, static_cast<uint8_t>(bg_ << 4 | fg_)};
-                if (!looksSame(s, asDrawn) || !looksSame(s, want.at(x, y))) ok = false;
-                else appendGlyph(s.ch, w, again);
+                if (!looksSame(s, asDrawn) || !looksSame(s, want.at(x, y)))
+                    ok = false;
+                else
+                    appendGlyph(s.ch, w, again);
                 if (again.size() >= horizontal.size()) ok = false;
             }
             if (ok) horizontal = again;
@@ -206,7 +238,9 @@ void Renderer::drawCell(const TextScreen& want, int x, int y, std::string& out) 
     std::string glyph;
     appendGlyph(c.ch, layout_.cellWidth, glyph);
     int advance = layout_.cellWidth;
-    const bool nextChanges = x + 1 < shadowCols_ && (!known_[y][x + 1] || !looksSame(shadow_[y][x + 1], want.at(x + 1, y)));
+    const bool nextChanges =
+        x + 1 < shadowCols_ &&
+        (!known_[y][x + 1] || !looksSame(shadow_[y][x + 1], want.at(x + 1, y)));
     if (layout_.cellWidth == 2 && known_[y][x] && !nextChanges) {
         // The second column may already show what it is to show: a blank of the
         // same background, or the same glyph in the same colours. Not when the
@@ -216,7 +250,8 @@ void Renderer::drawCell(const TextScreen& want, int x, int y, std::string& out) 
         appendGlyph(old.ch, 2, was);
         const size_t half = firstCharLength(glyph);
         const size_t oldHalf = firstCharLength(was);
-        const bool sameRight = glyph.compare(half, std::string::npos, was, oldHalf, std::string::npos) == 0;
+        const bool sameRight =
+            glyph.compare(half, std::string::npos, was, oldHalf, std::string::npos) == 0;
         const bool blankRight = glyph.compare(half, std::string::npos, " ") == 0;
         if (sameRight && (blankRight ? (old.attr & 0x70) == (c.attr & 0x70) : old.attr == c.attr)) {
             glyph.resize(half);
@@ -273,7 +308,8 @@ void Renderer::frame(const TextScreen& want, std::string& out) {
     const int cols = want.cols();
     const int w = layout_.cellWidth;
     const bool fillsWidth = layout_.originX == 0 && cols * w == layout_.termCols;
-    const bool fillsAll = fillsWidth && layout_.originY == 0 && layout_.termRows == TextScreen::rows;
+    const bool fillsAll =
+        fillsWidth && layout_.originY == 0 && layout_.termRows == TextScreen::rows;
     repainted_ = !valid_ || shadowCols_ != cols;
     if (repainted_) {
         if (fillsAll) {
@@ -307,7 +343,8 @@ void Renderer::frame(const TextScreen& want, std::string& out) {
         int tail = visibleCols;
         if (fillsWidth && visibleCols == cols) {
             const uint8_t bg = want.at(cols - 1, y).attr & 0x70;
-            while (tail > 0 && isBlank(want.at(tail - 1, y).ch) && (want.at(tail - 1, y).attr & 0x70) == bg)
+            while (tail > 0 && isBlank(want.at(tail - 1, y).ch) &&
+                   (want.at(tail - 1, y).attr & 0x70) == bg)
                 --tail;
             int changed = 0;
             for (int x = tail; x < cols; ++x)
@@ -315,8 +352,10 @@ void Renderer::frame(const TextScreen& want, std::string& out) {
             if (changed < 4) tail = visibleCols;
         }
         for (int x = 0; x < tail;) {
-            if (!known_[y][x] || !looksSame(shadow_[y][x], want.at(x, y))) x = drawRun(want, x, y, tail, out);
-            else ++x;
+            if (!known_[y][x] || !looksSame(shadow_[y][x], want.at(x, y)))
+                x = drawRun(want, x, y, tail, out);
+            else
+                ++x;
         }
         if (tail < visibleCols) {
             moveTo(want, layout_.originX + tail * w, layout_.originY + y, out);
@@ -329,7 +368,8 @@ void Renderer::frame(const TextScreen& want, std::string& out) {
         }
     }
     const bool show = want.cursorShape() != platform::cursorHidden;
-    if (show) moveTo(want, layout_.originX + want.cursorX() * w, layout_.originY + want.cursorY(), out);
+    if (show)
+        moveTo(want, layout_.originX + want.cursorX() * w, layout_.originY + want.cursorY(), out);
     if (cursorShown_ != static_cast<int>(show)) {
         out += show ? "\x1b[?25h" : "\x1b[?25l";
         cursorShown_ = show;

@@ -43,7 +43,9 @@ void appendGlyph(uint8_t ch, int cellWidth, std::string& out);
 constexpr size_t syncMinBytes = 1024;
 // Whether a frame's bytes are worth wrapping: the paint after a reset always,
 // any other update from syncMinBytes on.
-inline bool wantsSync(size_t bytes, bool repaint) { return bytes > 0 && (repaint || bytes >= syncMinBytes); }
+inline bool wantsSync(size_t bytes, bool repaint) {
+    return bytes > 0 && (repaint || bytes >= syncMinBytes);
+}
 
 class Renderer {
 public:

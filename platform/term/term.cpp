@@ -139,7 +139,8 @@ term::Layout layoutFor(int cols, int rows) {
 // 24-bit colour where the terminal says it has it.
 term::Colors colorsOf() {
     const char* c = std::getenv("COLORTERM");
-    if (c && (std::strcmp(c, "truecolor") == 0 || std::strcmp(c, "24bit") == 0)) return term::Colors::truecolor;
+    if (c && (std::strcmp(c, "truecolor") == 0 || std::strcmp(c, "24bit") == 0))
+        return term::Colors::truecolor;
     return term::Colors::ansi16;
 }
 
@@ -155,7 +156,8 @@ bool repeatsCharacters() {
     static const bool multiplexed = [] {
         const char* t = std::getenv("TERM");
         const char* tmux = std::getenv("TMUX");
-        return (tmux && *tmux) || !t || std::strncmp(t, "screen", 6) == 0 || std::strncmp(t, "tmux", 4) == 0;
+        return (tmux && *tmux) || !t || std::strncmp(t, "screen", 6) == 0 ||
+               std::strncmp(t, "tmux", 4) == 0;
     }();
     if (keyMode == KeyMode::console || multiplexed) return false;
     if (keyMode == KeyMode::protocol || syncOutput) return true;
@@ -164,7 +166,8 @@ bool repeatsCharacters() {
             if (const char* s = std::getenv(v); s && *s) return true;
         const char* t = std::getenv("TERM");
         if (!t) return false;
-        for (const char* prefix : {"xterm-kitty", "foot", "alacritty", "wezterm", "contour", "xterm-ghostty"})
+        for (const char* prefix :
+             {"xterm-kitty", "foot", "alacritty", "wezterm", "contour", "xterm-ghostty"})
             if (std::strncmp(t, prefix, std::strlen(prefix)) == 0) return true;
         return false;
     }();
@@ -236,7 +239,8 @@ void buildSequences() {
     enterLen = 0;
     append(enterSeq, enterLen, sizeof enterSeq, "\x1b[?1049h\x1b[?7l\x1b[?25l");
     // The alternate screen keeps its own keyboard flags: push once inside it.
-    if (keyMode == KeyMode::protocol) append(enterSeq, enterLen, sizeof enterSeq, pushKeyboardFlags);
+    if (keyMode == KeyMode::protocol)
+        append(enterSeq, enterLen, sizeof enterSeq, pushKeyboardFlags);
     // Pasted text marked as such, so that the decoder can drop it instead of
     // taking it for keys.
     if (keyMode != KeyMode::console) append(enterSeq, enterLen, sizeof enterSeq, "\x1b[?2004h");
@@ -246,7 +250,8 @@ void buildSequences() {
         for (int ansi = 0; ansi < 16; ++ansi) {
             const int pc = ((ansi & 1) << 2 | (ansi & 2) | (ansi & 4) >> 2) | (ansi & 8);
             char entry[16];
-            std::snprintf(entry, sizeof entry, "\x1b]P%x%06x", ansi, static_cast<unsigned>(term::vgaRgb(pc)));
+            std::snprintf(entry, sizeof entry, "\x1b]P%x%06x", ansi,
+                          static_cast<unsigned>(term::vgaRgb(pc)));
             append(enterSeq, enterLen, sizeof enterSeq, entry);
         }
     }
@@ -334,7 +339,10 @@ void leave() {
     phase = Phase::restored;
 }
 
-void leaveAtExit() { leave(); restoredLines.flush(); }
+void leaveAtExit() {
+    leave();
+    restoredLines.flush();
+}
 
 void installSignals();
 void waitInput(int64_t until);
@@ -370,12 +378,13 @@ void enter() {
     int rows = 0;
     const char* name = program_invocation_short_name;
     if (!isatty(fdIn) || !isatty(fdOut) || !terminalSize(cols, rows)) {
-        std::fprintf(stderr, "%s: needs a terminal (standard input and output must be one)\n", name);
+        std::fprintf(stderr, "%s: needs a terminal (standard input and output must be one)\n",
+                     name);
         std::exit(1);
     }
     if (cols < minCols || rows < minRows) {
-        std::fprintf(stderr, "%s: needs a terminal of at least %d x %d (this one is %d x %d)\n", name,
-                     minCols, minRows, cols, rows);
+        std::fprintf(stderr, "%s: needs a terminal of at least %d x %d (this one is %d x %d)\n",
+                     name, minCols, minRows, cols, rows);
         std::exit(1);
     }
     if (tcgetattr(fdIn, &savedTermios) != 0) {
@@ -510,7 +519,13 @@ bool barePressed[128] = {};
 
 bool isModifierKey(uint8_t scan) {
     switch (scan) {
-    case 29: case 42: case 54: case 56: case 58: case 69: case 70: return true;
+    case 29:
+    case 42:
+    case 54:
+    case 56:
+    case 58:
+    case 69:
+    case 70: return true;
     default: return false;
     }
 }
@@ -553,7 +568,8 @@ void dispatch(const term::Input& in, int64_t now) {
         // count on: a tap, as in the fallback, until the terminal shows that its
         // bare presses are followed by their own events.
         const uint8_t k = in.scan & 0x7F;
-        const bool guessed = in.form == term::KeyForm::plain || (in.form == term::KeyForm::bare && !bareConfirmed);
+        const bool guessed =
+            in.form == term::KeyForm::plain || (in.form == term::KeyForm::bare && !bareConfirmed);
         if (guessed && in.kind != term::KeyKind::release) {
             handler(in.scan);
             linger.press(in.scan, now);
@@ -588,7 +604,8 @@ void consoleByte(uint8_t byte) {
         // The lock states the console starts from, for the menu's characters.
         locksRead = true;
         char flags = 0;
-        if (ioctl(fdIn, KDGKBLED, &flags) == 0) consoleKeys.setLocks((flags & K_NUMLOCK) != 0, (flags & K_CAPSLOCK) != 0);
+        if (ioctl(fdIn, KDGKBLED, &flags) == 0)
+            consoleKeys.setLocks((flags & K_NUMLOCK) != 0, (flags & K_CAPSLOCK) != 0);
     }
     term::ConsoleKeys::Result r = consoleKeys.feed(byte);
     if (r.ctrlC) quitOnCtrlC();
@@ -638,7 +655,8 @@ void waitInput(int64_t until) {
     int64_t now = monotonicUs();
     int64_t wake = until;
     if (decoder.deadline() < wake) wake = decoder.deadline();
-    if (handler && keyMode != KeyMode::console && linger.deadline() < wake) wake = linger.deadline();
+    if (handler && keyMode != KeyMode::console && linger.deadline() < wake)
+        wake = linger.deadline();
     if (wake > now) {
         pollfd p{fdIn, POLLIN, 0};
         timespec ts{};
@@ -682,8 +700,10 @@ void textmode(int mode) {
     wanted.setMode(mode);
     dirty = true;
     const bool columns40 = mode == textModeC40 || mode == 0;
-    if (columns40 && phase != Phase::active) enter();
-    else if (!columns40) leave();
+    if (columns40 && phase != Phase::active)
+        enter();
+    else if (!columns40)
+        leave();
 }
 
 void setCursorType(int shape) {

@@ -22,7 +22,7 @@ namespace {
 
 struct Font {
     std::string name;
-    std::vector<uint8_t> glyphs;  // 16 bytes a glyph
+    std::vector<uint8_t> glyphs;               // 16 bytes a glyph
     std::vector<std::vector<uint32_t>> chars;  // the characters each glyph stands for
 };
 
@@ -64,16 +64,19 @@ bool readFont(const std::string& path, Font& font) {
         if (d[3] != 16) return fail(path + ": glyphs are not 16 lines high");
         count = d[2] & 0x01 ? 512 : 256;
         tableAt = 4 + count * 16;
-        font.glyphs.assign(d.begin() + 4, d.begin() + static_cast<long>(std::min(tableAt, d.size())));
+        font.glyphs.assign(d.begin() + 4,
+                           d.begin() + static_cast<long>(std::min(tableAt, d.size())));
     } else if (d.size() >= 32 && le32(d, 0) == 0x864AB572) {
         psf2 = true;
         const uint32_t header = le32(d, 8), flags = le32(d, 12), n = le32(d, 16);
         const uint32_t bytes = le32(d, 20), height = le32(d, 24), width = le32(d, 28);
         if (!(flags & 1)) return fail(path + ": no Unicode table");
-        if (height != 16 || width != 8 || bytes != 16) return fail(path + ": glyphs are not 8 x 16");
+        if (height != 16 || width != 8 || bytes != 16)
+            return fail(path + ": glyphs are not 8 x 16");
         count = n;
         tableAt = header + count * 16;
-        if (tableAt <= d.size()) font.glyphs.assign(d.begin() + header, d.begin() + static_cast<long>(tableAt));
+        if (tableAt <= d.size())
+            font.glyphs.assign(d.begin() + header, d.begin() + static_cast<long>(tableAt));
     } else {
         return fail(path + ": not a PSF font");
     }
@@ -85,15 +88,28 @@ bool readFont(const std::string& path, Font& font) {
         while (pos < d.size()) {
             uint32_t cp;
             if (psf2) {
-                if (d[pos] == 0xFF) { ++pos; break; }
-                if (d[pos] == 0xFE) { ++pos; sequence = true; continue; }
+                if (d[pos] == 0xFF) {
+                    ++pos;
+                    break;
+                }
+                if (d[pos] == 0xFE) {
+                    ++pos;
+                    sequence = true;
+                    continue;
+                }
                 cp = utf8Next(d.data(), d.size(), pos);
             } else {
-                if (pos + 1 >= d.size()) { pos = d.size(); break; }
+                if (pos + 1 >= d.size()) {
+                    pos = d.size();
+                    break;
+                }
                 cp = d[pos] | d[pos + 1] << 8;
                 pos += 2;
                 if (cp == 0xFFFF) break;
-                if (cp == 0xFFFE) { sequence = true; continue; }
+                if (cp == 0xFFFE) {
+                    sequence = true;
+                    continue;
+                }
             }
             if (!sequence && cp != 0xFFFFFFFF) font.chars[g].push_back(cp);
         }
@@ -165,7 +181,8 @@ int main(int argc, char** argv) {
             std::snprintf(line, sizeof line, "0x%02X%s", rows[r], r < 15 ? ", " : "");
             out += line;
         }
-        std::snprintf(line, sizeof line, "},  // 0x%02X U+%04X %s\n", code, used, from->name.c_str());
+        std::snprintf(line, sizeof line, "},  // 0x%02X U+%04X %s\n", code, used,
+                      from->name.c_str());
         out += line;
     }
     out += "};\n\n}  // namespace vga\n";

@@ -28,8 +28,8 @@ void putPixels(uint8_t* p, uint32_t rgb, int n) {
 
 // drawCell
 // One character cell; scale is 1 for 80 columns, 2 for 40.
-void drawCell(platform::Cell cell, int col, int row, int scale, Blink blink, bool cursorHere, int cursorFirst,
-              uint8_t* rgba) {
+void drawCell(platform::Cell cell, int col, int row, int scale, Blink blink, bool cursorHere,
+              int cursorFirst, uint8_t* rgba) {
     const uint32_t back = palette[(cell.attr >> 4) & 7];
     uint32_t fore = palette[cell.attr & 15];
     if ((cell.attr & 0x80) && !blink.textOn) fore = back;
@@ -59,7 +59,8 @@ void drawScreen(const platform::TextScreen& screen, Blink blink, uint8_t* rgba) 
     const int cursorFirst = screen.cursorShape() == 1 ? 0 : cursorFirstLine;
     for (int row = 0; row < platform::TextScreen::rows; ++row)
         for (int col = 0; col < cols; ++col) {
-            const bool cursorHere = cursorShown && col == screen.cursorX() && row == screen.cursorY();
+            const bool cursorHere =
+                cursorShown && col == screen.cursorX() && row == screen.cursorY();
             drawCell(screen.at(col, row), col, row, scale, blink, cursorHere, cursorFirst, rgba);
         }
 }

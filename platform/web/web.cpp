@@ -48,24 +48,26 @@ EM_JS(int, webNextKey, (), {
 EM_ASYNC_JS(void, webWait, (double ms), {
     const g = Module.gloz;
     if (g.keys.length && !g.left) return;
-    await new Promise((resolve) => {
+    await new Promise((resolve) = > {
         g.wake = resolve;
         if (ms >= 0) g.timer = setTimeout(resolve, ms);
     });
     clearTimeout(g.timer);
     g.wake = null;
-    if (g.left) await new Promise(() => {});
+    if (g.left) await new Promise(() = > {});
 });
 
 // The screen as cells (character, attribute) and as the picture, with the
 // part of each picture row band that changed: spans[row] = first and last
 // changed column + 1, 0 and 0 for none.
-EM_JS(void, webShow, (const uint8_t* cells, int cols, const uint8_t* rgba, int width, int height,
-                      const uint8_t* spans), {
-    Module.gloz.show(HEAPU8.subarray(cells, cells + 25 * 80 * 2), cols,
-                     new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height,
-                     HEAPU8.subarray(spans, spans + 25 * 2));
-});
+EM_JS(void, webShow,
+      (const uint8_t* cells, int cols, const uint8_t* rgba, int width, int height,
+       const uint8_t* spans),
+      {
+          Module.gloz.show(HEAPU8.subarray(cells, cells + 25 * 80 * 2), cols,
+                           new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width,
+                           height, HEAPU8.subarray(spans, spans + 25 * 2));
+      });
 
 EM_JS(void, webBell, (), { Module.gloz.bell(); });
 
@@ -80,7 +82,7 @@ EM_JS(void, webKeepFiles, (), { Module.gloz.keepFiles(FS); });
 EM_ASYNC_JS(void, webEnd, (int code, const char* text), {
     Module.gloz.keepFiles(FS);
     Module.gloz.end(code, UTF8ToString(text));
-    await new Promise(() => {});
+    await new Promise(() = > {});
 });
 
 // [SECTION] state
@@ -112,7 +114,9 @@ size_t charCount = 0;
 
 // [SECTION] output
 
-bool sameBlink(vga::Blink a, vga::Blink b) { return a.cursorOn == b.cursorOn && a.textOn == b.textOn; }
+bool sameBlink(vga::Blink a, vga::Blink b) {
+    return a.cursorOn == b.cursorOn && a.textOn == b.textOn;
+}
 
 // flush
 // Hands the page the screen as it now is, if it changed (or its blink did),
@@ -158,7 +162,8 @@ void flush() {
     shownCursorY = wanted.cursorY();
     shownCursorShape = wanted.cursorShape();
     vga::drawScreen(wanted, blink, picture);
-    webShow(&cells[0][0][0], wanted.cols(), picture, vga::pictureWidth, vga::pictureHeight, &spans[0][0]);
+    webShow(&cells[0][0][0], wanted.cols(), picture, vga::pictureWidth, vga::pictureHeight,
+            &spans[0][0]);
 }
 
 // [SECTION] input

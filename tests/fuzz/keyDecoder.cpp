@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         decoder.feed(data[i], now);
         now += step;
         decoder.poll(now);
-        if (decoder.deadline() != INT64_MAX && decoder.deadline() < now - term::KeyDecoder::escTimeoutUs)
+        if (decoder.deadline() != INT64_MAX &&
+            decoder.deadline() < now - term::KeyDecoder::escTimeoutUs)
             fuzz::finding("a deadline long past");
         if (i % 7 == 0) drain(decoder);
     }

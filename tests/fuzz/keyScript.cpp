@@ -8,7 +8,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KeyScript script;
     std::string error;
-    const bool ok = parseKeyScript(std::string_view(reinterpret_cast<const char*>(data), size), script, error);
+    const bool ok =
+        parseKeyScript(std::string_view(reinterpret_cast<const char*>(data), size), script, error);
     if (!ok && error.empty()) fuzz::finding("refused without a message");
     if (ok) {
         for (const KeyEvent& e : script.events)

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const auto n = static_cast<int16_t>(data[0] | (data[1] << 8));
-    fuzz::writeFile("gloz.dat", std::string_view(reinterpret_cast<const char*>(data + 2), size - 2));
+    fuzz::writeFile("gloz.dat",
+                    std::string_view(reinterpret_cast<const char*>(data + 2), size - 2));
 
     // On the heap and exactly as large as levelName, so that a byte written past
     // it is caught.

@@ -43,11 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     std::string fault = play::checkBetweenFrames();
-    if (!fault.empty()) fuzz::finding(("at the start: " + fault + "\n" + play::describeState()).c_str());
+    if (!fault.empty())
+        fuzz::finding(("at the start: " + fault + "\n" + play::describeState()).c_str());
     for (int frame = 0; frame < frames; ++frame) {
         if (static_cast<size_t>(frame) < keys.size()) {
             const uint8_t b = static_cast<uint8_t>(keys[static_cast<size_t>(frame)]);
-            if ((b >> 4) != 0xF) keyISR(static_cast<uint8_t>(play::playKeys[b & 7] | (b & 8 ? 0x80 : 0)));
+            if ((b >> 4) != 0xF)
+                keyISR(static_cast<uint8_t>(play::playKeys[b & 7] | (b & 8 ? 0x80 : 0)));
         }
         if (!play::playFrame(code)) {
             // Only a level list that has run out ends the program during play.
@@ -59,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::fprintf(stderr, "frame %d\n%s", frame, play::describeState().c_str());
         fault = play::checkBetweenFrames();
         if (!fault.empty())
-            fuzz::finding(("after frame " + std::to_string(frame) + ": " + fault + "\n" + play::describeState()).c_str());
+            fuzz::finding(("after frame " + std::to_string(frame) + ": " + fault + "\n" +
+                           play::describeState())
+                              .c_str());
     }
     return 0;
 }

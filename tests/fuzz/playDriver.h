@@ -2,8 +2,8 @@
 // frames of everything that must always hold. Shared by the random-play test and
 // the level fuzz targets; one copy per build, through build.h.
 #pragma once
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -19,8 +19,8 @@
 namespace play {
 
 // The keys a player can press during play, Esc aside (it only ends the loop).
-inline constexpr uint8_t playKeys[] = {scanLeft, scanRight, scanUp,  scanDown,
-                                       scanSpace, scanK,    scanA,   scanZ};
+inline constexpr uint8_t playKeys[] = {scanLeft,  scanRight, scanUp, scanDown,
+                                       scanSpace, scanK,     scanA,  scanZ};
 
 // Starts a game in test mode on the named level, as the program's main does after
 // its command line; false when the program ended instead, with its exit code.
@@ -63,7 +63,9 @@ inline bool isArrow(uint8_t c) {
     return c == tileArrowRight || c == tileArrowLeft || c == tileArrowUp || c == tileArrowDown;
 }
 
-inline uint8_t colourOf(uint8_t c) { return static_cast<uint8_t>(backColor[c] * 16 + foreColor[c]); }
+inline uint8_t colourOf(uint8_t c) {
+    return static_cast<uint8_t>(backColor[c] * 16 + foreColor[c]);
+}
 
 // The level name as the panel shows it: up to its first ".", in upper case.
 inline std::string shownName() {
@@ -100,10 +102,10 @@ inline std::string describeState() {
                       std::to_string(p.lives) + " dead " + std::to_string(p.dead) + "\n";
     for (int i = 0; i < numRollers; ++i) {
         const Roller& r = roller[i];
-        out += "roller " + std::to_string(i) + ": " + std::to_string(r.x) + "," + std::to_string(r.y) +
-               " old " + std::to_string(r.oldX) + "," + std::to_string(r.oldY) + " d " +
-               std::to_string(r.dx) + "," + std::to_string(r.dy) + " under " + std::to_string(r.under) +
-               " wait " + std::to_string(r.wait) + "\n";
+        out += "roller " + std::to_string(i) + ": " + std::to_string(r.x) + "," +
+               std::to_string(r.y) + " old " + std::to_string(r.oldX) + "," +
+               std::to_string(r.oldY) + " d " + std::to_string(r.dx) + "," + std::to_string(r.dy) +
+               " under " + std::to_string(r.under) + " wait " + std::to_string(r.wait) + "\n";
     }
     static const char hex[] = "0123456789abcdef";
     for (int y = 0; y < mapRows; ++y) {
@@ -178,7 +180,8 @@ inline std::string checkBetweenFrames() {
     if (alive && !underOk(p.x, p.y, p.under)) return cellFault("Gloz's under", p.x, p.y, p.under);
     for (int i = 0; i < numRollers; ++i) {
         const Roller& r = roller[i];
-        if (!underOk(r.oldX, r.oldY, r.under)) return cellFault("roller's under", r.oldX, r.oldY, r.under);
+        if (!underOk(r.oldX, r.oldY, r.under))
+            return cellFault("roller's under", r.oldX, r.oldY, r.under);
     }
 
     for (int y = 0; y < mapRows; ++y) {
@@ -214,7 +217,8 @@ inline std::string checkBetweenFrames() {
                 // writes the broken wire it found there, as does Gloz leaving the
                 // cell of a level without a start tile.
                 ok = c == m || (c == tileStart && o == tileStart) ||
-                     (c == tileEmpty && (o == tileWire || (noStartTile && x == p.startX && y == p.startY)));
+                     (c == tileEmpty &&
+                      (o == tileWire || (noStartTile && x == p.startX && y == p.startY)));
             }
             if (!ok) return cellFault("colMap", x, y, c);
         }
@@ -250,8 +254,8 @@ inline std::string checkBetweenFrames() {
         // The panel shows the globals.
         const std::string name = detail::shownName();
         std::string row21(40, static_cast<char>(196));
-        row21.replace(name.size() >= 40 ? 0 : (40 - name.size()) / 2, std::min<size_t>(40, name.size()),
-                      name.substr(0, 40));
+        row21.replace(name.size() >= 40 ? 0 : (40 - name.size()) / 2,
+                      std::min<size_t>(40, name.size()), name.substr(0, 40));
         if (detail::screenText(0, 21, 40) != row21) return "level name field";
         const std::string score = detail::field("%05d", p.score);
         if (detail::screenText(9, 22, score.size()) != score) return "score field, score " + score;
@@ -260,7 +264,8 @@ inline std::string checkBetweenFrames() {
         const int q = numDiamonds > 0 ? 39 * diamondsGot / numDiamonds : 0;
         for (int i = 1; i <= 38; ++i) {
             const uint8_t want = i < q ? 254 : 249;
-            if (screen.at(i, 23).ch != want) return cellFault("diamond gauge", i, 23, screen.at(i, 23).ch);
+            if (screen.at(i, 23).ch != want)
+                return cellFault("diamond gauge", i, 23, screen.at(i, 23).ch);
         }
         if (screen.at(0, 23).ch != 'E' || screen.at(39, 23).ch != 'F') return "diamond gauge ends";
         for (int x = 0; x < 40; ++x) {
@@ -289,7 +294,8 @@ inline std::string checkBetweenFrames() {
                 else
                     ok = g == c;
                 if (!ok) return cellFault("screen", x, y, g);
-                if (screen.at(x, y - win.top).attr != 7) return cellFault("attribute", x, y, screen.at(x, y - win.top).attr);
+                if (screen.at(x, y - win.top).attr != 7)
+                    return cellFault("attribute", x, y, screen.at(x, y - win.top).attr);
             }
         }
         const std::string name = detail::shownName().substr(0, 10);
@@ -300,7 +306,8 @@ inline std::string checkBetweenFrames() {
         if (detail::screenText(16, 15, score.size()) != score) return "score field, score " + score;
         const std::string lives = detail::field("%02d", p.lives);
         if (detail::screenText(29, 15, lives.size()) != lives) return "lives field, lives " + lives;
-        const std::string left = detail::field("%04d", static_cast<int16_t>(numDiamonds - diamondsGot));
+        const std::string left =
+            detail::field("%04d", static_cast<int16_t>(numDiamonds - diamondsGot));
         if (detail::screenText(35, 15, left.size()) != left) return "diamonds-left field " + left;
         for (int y = 16; y < 25; ++y) {
             for (int x = 0; x < 40; ++x) {

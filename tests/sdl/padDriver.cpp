@@ -49,15 +49,18 @@ void play() {
     for (; next < steps.size() && steps[next].ms <= now; ++next) {
         const Step& s = steps[next];
         if (s.control == "attach") {
-            const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                                        SDL_CONTROLLER_BUTTON_MAX, 0);
+            const int index =
+                SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                          SDL_CONTROLLER_BUTTON_MAX, 0);
             pad = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
-            if (!pad) std::fprintf(stderr, "padDriver: no virtual controller: %s\n", SDL_GetError());
+            if (!pad)
+                std::fprintf(stderr, "padDriver: no virtual controller: %s\n", SDL_GetError());
         } else if (!pad) {
             std::fprintf(stderr, "padDriver: %s before attach\n", s.control.c_str());
         } else if (s.control == "lx" || s.control == "ly") {
-            SDL_JoystickSetVirtualAxis(pad, s.control == "lx" ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_LEFTY,
-                                       static_cast<Sint16>(s.value));
+            SDL_JoystickSetVirtualAxis(
+                pad, s.control == "lx" ? SDL_CONTROLLER_AXIS_LEFTX : SDL_CONTROLLER_AXIS_LEFTY,
+                static_cast<Sint16>(s.value));
         } else if (buttonOf(s.control) >= 0) {
             SDL_JoystickSetVirtualButton(pad, buttonOf(s.control), static_cast<Uint8>(s.value));
         }
@@ -76,7 +79,8 @@ int main(int argc, char** argv) {
         char control[32] = {};
         long ms = 0;
         int value = 0;
-        if (std::sscanf(text.substr(pos, end - pos).c_str(), "%ld %31s %d", &ms, control, &value) >= 2)
+        if (std::sscanf(text.substr(pos, end - pos).c_str(), "%ld %31s %d", &ms, control, &value) >=
+            2)
             steps.push_back(Step{ms, control, value});
         pos = end + 1;
     }

@@ -57,8 +57,9 @@ namespace {
 // run
 // A program with args and extra environment, its output to the files given;
 // its pid.
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& dir,
-            const std::string& outPath, const std::string& errPath, int keepFd = -1) {
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            const std::string& dir, const std::string& outPath, const std::string& errPath,
+            int keepFd = -1) {
     pid_t pid = fork();
     if (pid != 0) return pid;
     if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
@@ -72,8 +73,10 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
         if (fd != keepFd) close(fd);
     for (const std::string& e : env) {
         const size_t eq = e.find('=');
-        if (eq == std::string::npos) unsetenv(e.c_str());
-        else setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        if (eq == std::string::npos)
+            unsetenv(e.c_str());
+        else
+            setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
     }
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -93,8 +96,8 @@ XServer::XServer() {
     int fds[2];
     if (pipe(fds) != 0) return;
     const std::string fd = std::to_string(fds[1]);
-    pid_ = spawn({"Xvfb", "-displayfd", fd, "-screen", "0", "1600x1200x24", "-nolisten", "tcp"}, {}, "", "/dev/null",
-                 "/dev/null", fds[1]);
+    pid_ = spawn({"Xvfb", "-displayfd", fd, "-screen", "0", "1600x1200x24", "-nolisten", "tcp"}, {},
+                 "", "/dev/null", "/dev/null", fds[1]);
     close(fds[1]);
     std::string number;
     const int64_t until = monotonicUs() + 30'000'000;
@@ -189,7 +192,8 @@ Game::Game(const XServer* server, const std::string& program, const std::vector<
     // Under the sanitizers, the leak check stays off for the window programs: the
     // system's libraries behind SDL (D-Bus, the GL driver it loads) keep memory to
     // the end, which the game cannot free; memory errors still fail the run.
-    std::vector<std::string> e{"WAYLAND_DISPLAY", "GLOZ_SDL_TRACE=" + dir + "/trace.txt", "LSAN_OPTIONS=detect_leaks=0"};
+    std::vector<std::string> e{"WAYLAND_DISPLAY", "GLOZ_SDL_TRACE=" + dir + "/trace.txt",
+                               "LSAN_OPTIONS=detect_leaks=0"};
     e.push_back(server ? "DISPLAY=" + server->display() : "DISPLAY");
     e.insert(e.end(), env.begin(), env.end());
     pid_ = spawn(argv, e, dir, dir + "/out.txt", dir + "/err.txt");
@@ -229,20 +233,23 @@ Trace Game::trace() const {
         if (line.rfind("byte ", 0) == 0) {
             long long us = 0;
             unsigned b = 0;
-            if (std::sscanf(line.c_str(), "byte %lld %x", &us, &b) == 2) t.bytes.push_back({us, static_cast<uint8_t>(b)});
+            if (std::sscanf(line.c_str(), "byte %lld %x", &us, &b) == 2)
+                t.bytes.push_back({us, static_cast<uint8_t>(b)});
         } else if (line.rfind("present ", 0) == 0) {
             Present p;
             p.us = std::atoll(line.c_str() + 8);
             std::string row;
             while (p.rows.size() < 25 && std::getline(in, row)) p.rows.push_back(row);
-            if (p.rows.size() < 25 || !std::getline(in, row) || row != ".") break;  // still being written
+            if (p.rows.size() < 25 || !std::getline(in, row) || row != ".")
+                break;  // still being written
             t.presents.push_back(std::move(p));
         }
     }
     return t;
 }
 
-bool Game::waitPresent(const std::function<bool(const Present&)>& ok, Present* got, int timeoutMs) const {
+bool Game::waitPresent(const std::function<bool(const Present&)>& ok, Present* got,
+                       int timeoutMs) const {
     return waitFor(
         [&] {
             Trace t = trace();
@@ -258,8 +265,8 @@ bool Game::waitPresent(const std::function<bool(const Present&)>& ok, Present* g
     waitFor(
         [&] {
             if (trace().presents.empty()) return false;
-            std::string cmd = "DISPLAY=" + server_->display() + " xdotool search --pid " + std::to_string(pid_) +
-                              " --name '^Gloz IV' 2>/dev/null";
+            std::string cmd = "DISPLAY=" + server_->display() + " xdotool search --pid " +
+                              std::to_string(pid_) + " --name '^Gloz IV' 2>/dev/null";
             std::FILE* p = popen(cmd.c_str(), "r");
             if (!p) return false;
             unsigned long id = 0;
@@ -307,8 +314,8 @@ Capture capture(const XServer& x, ::Window w) {
     Capture c;
     XWindowAttributes a;
     if (!XGetWindowAttributes(x.x(), w, &a)) return c;
-    XImage* img = XGetImage(x.x(), w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes,
-                            ZPixmap);
+    XImage* img = XGetImage(x.x(), w, 0, 0, static_cast<unsigned>(a.width),
+                            static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
     if (!img) return c;
     c.width = a.width;
     c.height = a.height;
@@ -316,9 +323,12 @@ Capture capture(const XServer& x, ::Window w) {
     for (int y = 0; y < c.height; ++y)
         for (int xx = 0; xx < c.width; ++xx) {
             const unsigned long p = XGetPixel(img, xx, y);
-            const uint32_t r = static_cast<uint32_t>((p & img->red_mask) >> __builtin_ctzl(img->red_mask));
-            const uint32_t g = static_cast<uint32_t>((p & img->green_mask) >> __builtin_ctzl(img->green_mask));
-            const uint32_t b = static_cast<uint32_t>((p & img->blue_mask) >> __builtin_ctzl(img->blue_mask));
+            const uint32_t r =
+                static_cast<uint32_t>((p & img->red_mask) >> __builtin_ctzl(img->red_mask));
+            const uint32_t g =
+                static_cast<uint32_t>((p & img->green_mask) >> __builtin_ctzl(img->green_mask));
+            const uint32_t b =
+                static_cast<uint32_t>((p & img->blue_mask) >> __builtin_ctzl(img->blue_mask));
             c.rgb[static_cast<size_t>(y) * c.width + xx] = r << 16 | g << 8 | b;
         }
     XDestroyImage(img);
@@ -360,7 +370,8 @@ void Capture::savePpm(const std::string& path) const {
     std::ofstream f(path, std::ios::binary);
     f << "P6\n" << width << " " << height << "\n255\n";
     for (uint32_t p : rgb) {
-        const char px[3] = {static_cast<char>(p >> 16), static_cast<char>(p >> 8), static_cast<char>(p)};
+        const char px[3] = {static_cast<char>(p >> 16), static_cast<char>(p >> 8),
+                            static_cast<char>(p)};
         f.write(px, 3);
     }
 }

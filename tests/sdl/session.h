@@ -129,8 +129,9 @@ protected:
 }  // namespace xs
 
 // Skips the test when the X tools are missing.
-#define XS_NEED_TOOLS()                                                                       \
-    do {                                                                                      \
-        if (!xs::haveTool("Xvfb") || !xs::haveTool("xdotool"))                                \
-            GTEST_SKIP() << "skipped: window tests need Xvfb and xdotool (packages xvfb, xdotool)"; \
+#define XS_NEED_TOOLS()                                                                    \
+    do {                                                                                   \
+        if (!xs::haveTool("Xvfb") || !xs::haveTool("xdotool"))                             \
+            GTEST_SKIP()                                                                   \
+                << "skipped: window tests need Xvfb and xdotool (packages xvfb, xdotool)"; \
     } while (0)

@@ -31,28 +31,31 @@ TEST_P(PcBytes, MakeAndBreak) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, PcBytes,
-    testing::Values(KeyCase{SDL_SCANCODE_ESCAPE, {0x01}, {0x81}}, KeyCase{SDL_SCANCODE_A, {0x1E}, {0x9E}},
-                    KeyCase{SDL_SCANCODE_K, {0x25}, {0xA5}}, KeyCase{SDL_SCANCODE_Z, {0x2C}, {0xAC}},
-                    KeyCase{SDL_SCANCODE_SPACE, {0x39}, {0xB9}}, KeyCase{SDL_SCANCODE_1, {0x02}, {0x82}},
-                    KeyCase{SDL_SCANCODE_0, {0x0B}, {0x8B}}, KeyCase{SDL_SCANCODE_RETURN, {0x1C}, {0x9C}},
-                    KeyCase{SDL_SCANCODE_LSHIFT, {0x2A}, {0xAA}}, KeyCase{SDL_SCANCODE_F10, {0x44}, {0xC4}},
-                    KeyCase{SDL_SCANCODE_F11, {0x57}, {0xD7}},
-                    // The grey keys carry the prefix; the keypad's own keys do not.
-                    KeyCase{SDL_SCANCODE_RIGHT, {0xE0, 0x4D}, {0xE0, 0xCD}},
-                    KeyCase{SDL_SCANCODE_UP, {0xE0, 0x48}, {0xE0, 0xC8}},
-                    KeyCase{SDL_SCANCODE_DELETE, {0xE0, 0x53}, {0xE0, 0xD3}},
-                    KeyCase{SDL_SCANCODE_KP_ENTER, {0xE0, 0x1C}, {0xE0, 0x9C}},
-                    KeyCase{SDL_SCANCODE_KP_DIVIDE, {0xE0, 0x35}, {0xE0, 0xB5}},
-                    KeyCase{SDL_SCANCODE_RCTRL, {0xE0, 0x1D}, {0xE0, 0x9D}},
-                    KeyCase{SDL_SCANCODE_KP_6, {0x4D}, {0xCD}}, KeyCase{SDL_SCANCODE_KP_0, {0x52}, {0xD2}},
-                    KeyCase{SDL_SCANCODE_PRINTSCREEN, {0xE0, 0x2A, 0xE0, 0x37}, {0xE0, 0xB7, 0xE0, 0xAA}},
-                    KeyCase{SDL_SCANCODE_PAUSE, {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}, {}},
-                    KeyCase{SDL_SCANCODE_F13, {}, {}}));
+    testing::Values(
+        KeyCase{SDL_SCANCODE_ESCAPE, {0x01}, {0x81}}, KeyCase{SDL_SCANCODE_A, {0x1E}, {0x9E}},
+        KeyCase{SDL_SCANCODE_K, {0x25}, {0xA5}}, KeyCase{SDL_SCANCODE_Z, {0x2C}, {0xAC}},
+        KeyCase{SDL_SCANCODE_SPACE, {0x39}, {0xB9}}, KeyCase{SDL_SCANCODE_1, {0x02}, {0x82}},
+        KeyCase{SDL_SCANCODE_0, {0x0B}, {0x8B}}, KeyCase{SDL_SCANCODE_RETURN, {0x1C}, {0x9C}},
+        KeyCase{SDL_SCANCODE_LSHIFT, {0x2A}, {0xAA}}, KeyCase{SDL_SCANCODE_F10, {0x44}, {0xC4}},
+        KeyCase{SDL_SCANCODE_F11, {0x57}, {0xD7}},
+        // The grey keys carry the prefix; the keypad's own keys do not.
+        KeyCase{SDL_SCANCODE_RIGHT, {0xE0, 0x4D}, {0xE0, 0xCD}},
+        KeyCase{SDL_SCANCODE_UP, {0xE0, 0x48}, {0xE0, 0xC8}},
+        KeyCase{SDL_SCANCODE_DELETE, {0xE0, 0x53}, {0xE0, 0xD3}},
+        KeyCase{SDL_SCANCODE_KP_ENTER, {0xE0, 0x1C}, {0xE0, 0x9C}},
+        KeyCase{SDL_SCANCODE_KP_DIVIDE, {0xE0, 0x35}, {0xE0, 0xB5}},
+        KeyCase{SDL_SCANCODE_RCTRL, {0xE0, 0x1D}, {0xE0, 0x9D}},
+        KeyCase{SDL_SCANCODE_KP_6, {0x4D}, {0xCD}}, KeyCase{SDL_SCANCODE_KP_0, {0x52}, {0xD2}},
+        KeyCase{SDL_SCANCODE_PRINTSCREEN, {0xE0, 0x2A, 0xE0, 0x37}, {0xE0, 0xB7, 0xE0, 0xAA}},
+        KeyCase{SDL_SCANCODE_PAUSE, {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}, {}},
+        KeyCase{SDL_SCANCODE_F13, {}, {}}));
 
 TEST(PcBytes, EveryKeyOfTheMainBlockCursorBlockAndKeypadHasItsOwnBytes) {
     std::vector<SDL_Scancode> keys;
-    for (int k = SDL_SCANCODE_A; k <= SDL_SCANCODE_KP_PERIOD; ++k) keys.push_back(static_cast<SDL_Scancode>(k));
-    for (int k = SDL_SCANCODE_LCTRL; k <= SDL_SCANCODE_RGUI; ++k) keys.push_back(static_cast<SDL_Scancode>(k));
+    for (int k = SDL_SCANCODE_A; k <= SDL_SCANCODE_KP_PERIOD; ++k)
+        keys.push_back(static_cast<SDL_Scancode>(k));
+    for (int k = SDL_SCANCODE_LCTRL; k <= SDL_SCANCODE_RGUI; ++k)
+        keys.push_back(static_cast<SDL_Scancode>(k));
     keys.push_back(SDL_SCANCODE_NONUSBACKSLASH);
     keys.push_back(SDL_SCANCODE_APPLICATION);
     std::set<std::vector<int>> seen;
@@ -62,7 +65,8 @@ TEST(PcBytes, EveryKeyOfTheMainBlockCursorBlockAndKeypadHasItsOwnBytes) {
         // The ISO keyboard's extra key sits where the US one has backslash, and
         // Num Lock and Pause share their code but not their bytes.
         if (k == SDL_SCANCODE_NONUSHASH) continue;
-        EXPECT_TRUE(seen.insert(make).second) << SDL_GetScancodeName(k) << " sends what another key sends";
+        EXPECT_TRUE(seen.insert(make).second)
+            << SDL_GetScancodeName(k) << " sends what another key sends";
     }
 }
 

@@ -56,8 +56,8 @@ TEST_F(WindowMeasure, IdleProcessorUseAtNormalSpeed) {
     const double used = cpuSeconds(game->pid()) - before;
     const double seconds = static_cast<double>(xs::monotonicUs() - t0) / 1e6;
     const double percent = 100.0 * used / seconds;
-    std::printf("idle in play, Normal speed: %.2f %% of a core (%.3f s of processor over %.1f s)\n", percent, used,
-                seconds);
+    std::printf("idle in play, Normal speed: %.2f %% of a core (%.3f s of processor over %.1f s)\n",
+                percent, used, seconds);
     RecordProperty("idle_cpu_percent", std::to_string(percent));
     ASSERT_GE(before, 0.0);
     EXPECT_LT(percent, 5.0) << "the waiting game spins";
@@ -74,7 +74,8 @@ TEST_F(WindowMeasure, KeyDownToThePresentedStep) {
         const int64_t t0 = xs::monotonicUs();
         server->xdotool(right ? "keydown Right" : "keydown Left");
         Present p;
-        ASSERT_TRUE(game->waitPresent([&](const Present& q) { return xs::find(q, "☻").first == want; }, &p))
+        ASSERT_TRUE(
+            game->waitPresent([&](const Present& q) { return xs::find(q, "☻").first == want; }, &p))
             << "tap " << i;
         // The first present that shows the step.
         const xs::Trace t = game->trace();
@@ -97,8 +98,8 @@ TEST_F(WindowMeasure, KeyDownToThePresentedStep) {
     auto report = [](const char* what, std::vector<double> v) {
         if (v.empty()) return;
         std::sort(v.begin(), v.end());
-        std::printf("%s, %zu taps: min %.1f ms, median %.1f ms, 90th %.1f ms, max %.1f ms\n", what, v.size(), v.front(),
-                    v[v.size() / 2], v[v.size() * 9 / 10], v.back());
+        std::printf("%s, %zu taps: min %.1f ms, median %.1f ms, 90th %.1f ms, max %.1f ms\n", what,
+                    v.size(), v.front(), v[v.size() / 2], v[v.size() * 9 / 10], v.back());
     };
     report("key down (xdotool started) to the presented step", fromKey);
     report("make delivered to the game to the presented step", fromMachine);

@@ -25,14 +25,16 @@ protected:
     void SetUp() override {
         xs::WindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (const char* name : {"alpha", "beta", "gamma"}) xs::writeLevel(dir + "/" + name + ".glz", xs::room);
+        for (const char* name : {"alpha", "beta", "gamma"})
+            xs::writeLevel(dir + "/" + name + ".glz", xs::room);
         std::ofstream(dir + "/gloz.dat", std::ios::binary) << "alpha\r\nbeta\r\ngamma\r\n";
     }
 
     void start() {
         launch(GLOZ_PC_SDL, {});
         ASSERT_NE(window, 0u) << game->err();
-        ASSERT_TRUE(game->waitPresent([](const Present& p) { return shows(p, levelRow, "L - Level: "); }));
+        ASSERT_TRUE(
+            game->waitPresent([](const Present& p) { return shows(p, levelRow, "L - Level: "); }));
         xs::focus(*server, window);
     }
 
@@ -54,7 +56,8 @@ TEST_F(WindowMenu, TakesLettersWithTheirCaseAndEscSaves) {
     press("k", delayRow, "K - KeyRepeat Delay: 6");
     press("D", levelRow, "L - Level: Alpha");
     Present p;
-    ASSERT_TRUE(game->waitPresent([](const Present& q) { return shows(q, delayRow, "Delay: 5"); }, &p));
+    ASSERT_TRUE(
+        game->waitPresent([](const Present& q) { return shows(q, delayRow, "Delay: 5"); }, &p));
     EXPECT_TRUE(shows(p, speedRow, "S - Speed: Normal"));
     EXPECT_TRUE(shows(p, videoRow, "V - Video Mode: Color"));
     press("S", speedRow, "S - Speed: All out!");
@@ -64,7 +67,8 @@ TEST_F(WindowMenu, TakesLettersWithTheirCaseAndEscSaves) {
 
     // The next run's menu starts from what was saved.
     start();
-    ASSERT_TRUE(game->waitPresent([](const Present& q) { return shows(q, delayRow, "K - KeyRepeat Delay: 4"); }, &p));
+    ASSERT_TRUE(game->waitPresent(
+        [](const Present& q) { return shows(q, delayRow, "K - KeyRepeat Delay: 4"); }, &p));
     EXPECT_TRUE(shows(p, speedRow, "S - Speed: All out!"));
     EXPECT_TRUE(shows(p, levelRow, "L - Level: Alpha"));
 }
@@ -73,7 +77,8 @@ TEST_F(WindowMenu, KeypadEnterPlaysAndClosingInPlayEndsWithZero) {
     start();
     press("l", levelRow, "L - Level: Beta");
     server->xdotool("key KP_Enter");
-    EXPECT_TRUE(game->waitPresent([](const Present& p) { return xs::find(p, "☻") == std::make_pair(1, 18); }));
+    EXPECT_TRUE(game->waitPresent(
+        [](const Present& p) { return xs::find(p, "☻") == std::make_pair(1, 18); }));
     EXPECT_TRUE(game->waitPresent([](const Present& p) { return shows(p, 21, "BETA"); }));
     xs::closeWindow(*server, window);
     EXPECT_EQ(game->waitExit(), 0);
@@ -85,7 +90,8 @@ TEST_F(WindowMenu, ClosingTheWindowInTheMenuSavesAsEscDoes) {
     xs::closeWindow(*server, window);
     EXPECT_EQ(game->waitExit(), 0);
     start();
-    EXPECT_TRUE(game->waitPresent([](const Present& p) { return shows(p, delayRow, "K - KeyRepeat Delay: 6"); }));
+    EXPECT_TRUE(game->waitPresent(
+        [](const Present& p) { return shows(p, delayRow, "K - KeyRepeat Delay: 6"); }));
 }
 
 TEST_F(WindowMenu, ALevelThatCannotLoadIsALineOnStandardOutput) {
@@ -97,7 +103,8 @@ TEST_F(WindowMenu, ALevelThatCannotLoadIsALineOnStandardOutput) {
 }
 
 TEST_F(WindowMenu, ALevelFileThatCannotLoadInTestMode) {
-    game = std::make_unique<xs::Game>(server.get(), GLOZ_PC_SDL, std::vector<std::string>{"nothere.glz"}, dir);
+    game = std::make_unique<xs::Game>(server.get(), GLOZ_PC_SDL,
+                                      std::vector<std::string>{"nothere.glz"}, dir);
     EXPECT_EQ(game->waitExit(), 1);
     EXPECT_EQ(game->out(), "Can't load: nothere.glz\n");
 }

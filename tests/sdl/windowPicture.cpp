@@ -24,7 +24,8 @@ uint32_t sample(const Capture& c, const Rect& r, int px, int py) {
 }
 
 // How many of a 40-column cell's pixels differ from glyph code in fore on back.
-int cellMismatches(const Capture& c, const Rect& r, int col, int row, uint8_t code, uint32_t fore, uint32_t back) {
+int cellMismatches(const Capture& c, const Rect& r, int col, int row, uint8_t code, uint32_t fore,
+                   uint32_t back) {
     int bad = 0;
     const bool lineGraphic = code >= 0xC0 && code <= 0xDF;
     for (int gy = 0; gy < 16; ++gy)
@@ -38,8 +39,8 @@ int cellMismatches(const Capture& c, const Rect& r, int col, int row, uint8_t co
 }
 
 constexpr uint32_t black = 0x000000, blue = 0x0000AA, green = 0x00AA00, magenta = 0xAA00AA,
-                   lightGrey = 0xAAAAAA, darkGrey = 0x555555, lightRed = 0xFF5555, yellow = 0xFFFF55,
-                   white = 0xFFFFFF, cyan = 0x00AAAA;
+                   lightGrey = 0xAAAAAA, darkGrey = 0x555555, lightRed = 0xFF5555,
+                   yellow = 0xFFFF55, white = 0xFFFFFF, cyan = 0x00AAAA;
 
 class WindowPicture : public xs::WindowTest {
 protected:
@@ -54,7 +55,8 @@ protected:
         Capture c;
         xs::waitFor([&] {
             c = xs::capture(*server, window);
-            return c.width == w && c.height == h && cellMismatches(c, r, 1, 18, 2, white, black) == 0;
+            return c.width == w && c.height == h &&
+                   cellMismatches(c, r, 1, 18, 2, white, black) == 0;
         });
         c.savePpm(dir + "/window.ppm");
         return c;
@@ -72,19 +74,19 @@ TEST_F(WindowPicture, EachCellInItsPaletteColoursAndItsGlyph) {
         uint8_t code;
         uint32_t fore, back;
     } cells[] = {
-        {"wall, top left", 0, 0, 0xDB, blue, black},     {"wall block", 9, 18, 0xDB, blue, black},
-        {"Gloz", 1, 18, 0x02, white, black},             {"diamond", 20, 18, 0x04, lightRed, black},
-        {"ladder", 30, 15, 0x7C, blue, black},           {"empty", 5, 10, ' ', black, black},
-        {"banner G", 13, 20, 'G', darkGrey, black},      {"name line", 0, 21, 0xC4, blue, black},
-        {"name R", 18, 21, 'R', cyan, black},
-        {"Score: S", 2, 22, 'S', lightGrey, black},      {"Score: :", 7, 22, ':', lightGrey, black},
-        {"score digit", 9, 22, '0', green, black},       {"Lives: L", 28, 22, 'L', lightGrey, black},
-        {"lives digit", 36, 22, '4', green, black},      {"gauge E", 0, 23, 'E', yellow, black},
-        {"gauge F", 39, 23, 'F', yellow, black},         {"gauge dot", 5, 23, 0xF9, magenta, black},
-        {"row 24", 20, 24, ' ', black, black},
+        {"wall, top left", 0, 0, 0xDB, blue, black}, {"wall block", 9, 18, 0xDB, blue, black},
+        {"Gloz", 1, 18, 0x02, white, black},         {"diamond", 20, 18, 0x04, lightRed, black},
+        {"ladder", 30, 15, 0x7C, blue, black},       {"empty", 5, 10, ' ', black, black},
+        {"banner G", 13, 20, 'G', darkGrey, black},  {"name line", 0, 21, 0xC4, blue, black},
+        {"name R", 18, 21, 'R', cyan, black},        {"Score: S", 2, 22, 'S', lightGrey, black},
+        {"Score: :", 7, 22, ':', lightGrey, black},  {"score digit", 9, 22, '0', green, black},
+        {"Lives: L", 28, 22, 'L', lightGrey, black}, {"lives digit", 36, 22, '4', green, black},
+        {"gauge E", 0, 23, 'E', yellow, black},      {"gauge F", 39, 23, 'F', yellow, black},
+        {"gauge dot", 5, 23, 0xF9, magenta, black},  {"row 24", 20, 24, ' ', black, black},
     };
     for (const auto& cell : cells)
-        EXPECT_EQ(cellMismatches(c, r, cell.col, cell.row, cell.code, cell.fore, cell.back), 0) << cell.what;
+        EXPECT_EQ(cellMismatches(c, r, cell.col, cell.row, cell.code, cell.fore, cell.back), 0)
+            << cell.what;
 }
 
 // The picture's place measured from the capture: the top wall row gives its
@@ -115,10 +117,11 @@ TEST_F(WindowPicture, KeepsFourToThreeWhenTheWindowIsWideOrTall) {
         const char* shape;
         int w, h;
     } shapes[] = {{"wide", 1600, 600}, {"tall", 600, 1100}, {"back to its first size", 1280, 960}};
- // The whole window on the screen, where it can be captured.
+    // The whole window on the screen, where it can be captured.
     server->xdotool("windowmove " + std::to_string(window) + " 0 0");
     for (const auto& s : shapes) {
-        server->xdotool("windowsize " + std::to_string(window) + " " + std::to_string(s.w) + " " + std::to_string(s.h));
+        server->xdotool("windowsize " + std::to_string(window) + " " + std::to_string(s.w) + " " +
+                        std::to_string(s.h));
         Capture c;
         Rect m{};
         ASSERT_TRUE(xs::waitFor([&] {
@@ -126,10 +129,11 @@ TEST_F(WindowPicture, KeepsFourToThreeWhenTheWindowIsWideOrTall) {
             if (c.width != s.w || c.height != s.h) return false;
             m = measure(c);
             // Until the game draws again the window may show the picture of before.
-            return m.w > 0 && std::abs(m.w * 3 - m.h * 4) <= 12 && std::abs(m.x - (s.w - m.w) / 2) <= 2 &&
-                   std::abs(m.y - (s.h - m.h) / 2) <= 3;
-        })) << s.shape << ": picture " << m.w << " x " << m.h << " at " << m.x << ", " << m.y << " in " << c.width
-            << " x " << c.height;
+            return m.w > 0 && std::abs(m.w * 3 - m.h * 4) <= 12 &&
+                   std::abs(m.x - (s.w - m.w) / 2) <= 2 && std::abs(m.y - (s.h - m.h) / 2) <= 3;
+        })) << s.shape
+            << ": picture " << m.w << " x " << m.h << " at " << m.x << ", " << m.y << " in "
+            << c.width << " x " << c.height;
         c.savePpm(dir + "/" + std::to_string(s.w) + "x" + std::to_string(s.h) + ".ppm");
         // Centred, as large as fits, black around it.
         EXPECT_LE(std::abs(m.x - (s.w - m.w) / 2), 2) << s.shape;

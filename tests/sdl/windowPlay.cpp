@@ -30,7 +30,8 @@ protected:
     void start(const std::string& program = GLOZ_PC_SDL, const std::vector<std::string>& env = {}) {
         launch(program, {"room.glz"}, env);
         ASSERT_NE(window, 0u) << game->err();
-        ASSERT_TRUE(game->waitPresent([](const Present& p) { return gloz(p) == std::make_pair(1, floorRow); }));
+        ASSERT_TRUE(game->waitPresent(
+            [](const Present& p) { return gloz(p) == std::make_pair(1, floorRow); }));
         xs::focus(*server, window);
     }
 
@@ -136,7 +137,8 @@ TEST_F(WindowPlay, ControllerPluggedInDuringPlayDpadRightMovesOneCell) {
 }
 
 TEST_F(WindowPlay, ControllerSouthButtonWithDpadRightJumps) {
-    start(GLOZ_PAD_DRIVER, {"GLOZ_PAD_SCRIPT=300 attach;1500 a 1;1650 right 1;1800 right 0;2800 a 0"});
+    start(GLOZ_PAD_DRIVER,
+          {"GLOZ_PAD_SCRIPT=300 attach;1500 a 1;1650 right 1;1800 right 0;2800 a 0"});
     EXPECT_TRUE(game->waitPresent([](const Present& p) { return gloz(p).first == 7; }));
     EXPECT_EQ(settled(), std::make_pair(7, floorRow));
     EXPECT_EQ(highestAndFurthest(), std::make_pair(floorRow - 3, 7));
@@ -196,7 +198,8 @@ TEST_F(WindowPlay, RecordedKeysPlayBackInTheDemoRunnerToTheSameScreen) {
 TEST_F(WindowPlay, PalmtopWindowHasItsTitleAndEndsOnEsc) {
     launch(GLOZ_PALM_SDL, {"room.glz"});
     ASSERT_NE(window, 0u) << game->err();
-    std::string cmd = "DISPLAY=" + server->display() + " xdotool getwindowname " + std::to_string(window);
+    std::string cmd =
+        "DISPLAY=" + server->display() + " xdotool getwindowname " + std::to_string(window);
     std::FILE* p = popen(cmd.c_str(), "r");
     char name[64] = {};
     ASSERT_NE(p, nullptr);
@@ -204,7 +207,8 @@ TEST_F(WindowPlay, PalmtopWindowHasItsTitleAndEndsOnEsc) {
     pclose(p);
     EXPECT_STREQ(name, "Gloz IV palmtop\n");
     // Its map window shows rows 0 to 13: the panel's row 15 shows the score.
-    EXPECT_TRUE(game->waitPresent([](const Present& q) { return q.rows[15].find("Score:") != std::string::npos; }));
+    EXPECT_TRUE(game->waitPresent(
+        [](const Present& q) { return q.rows[15].find("Score:") != std::string::npos; }));
     xs::focus(*server, window);
     tap("Escape", 200);
     EXPECT_EQ(game->waitExit(), 0);

@@ -36,12 +36,25 @@ TEST_P(WindowStart, SaysWhyAndEndsWithOne) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WindowStart,
     testing::Values(
-        StartCase{"noDisplay", GLOZ_PC_SDL, {"room.glz"}, {}, "",
+        StartCase{"noDisplay",
+                  GLOZ_PC_SDL,
+                  {"room.glz"},
+                  {},
+                  "",
                   "gloz4-pc-sdl: needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
-        StartCase{"noDisplayMenu", GLOZ_PALM_SDL, {}, {}, "",
+        StartCase{"noDisplayMenu",
+                  GLOZ_PALM_SDL,
+                  {},
+                  {},
+                  "",
                   "gloz4-palm-sdl: needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
-        StartCase{"badCommandLineFirst", GLOZ_PC_SDL, {"a.glz", "b.glz"}, {}, "Bad command line!\n", ""},
-        StartCase{"displayNotThere", GLOZ_PC_SDL, {"room.glz"}, {"DISPLAY=:4711"}, "",
+        StartCase{
+            "badCommandLineFirst", GLOZ_PC_SDL, {"a.glz", "b.glz"}, {}, "Bad command line!\n", ""},
+        StartCase{"displayNotThere",
+                  GLOZ_PC_SDL,
+                  {"room.glz"},
+                  {"DISPLAY=:4711"},
+                  "",
                   "gloz4-pc-sdl: cannot open a window: "}),
     [](const testing::TestParamInfo<StartCase>& i) { return std::string(i.param.what); });
 

@@ -139,7 +139,8 @@ bool saveFile(const std::string& path, std::string_view bytes, std::string& erro
     std::string temp;
     int fd = -1;
     for (int n = 0; fd < 0; ++n) {
-        temp = (dir / ("." + name + ".save-" + std::to_string(getpid()) + "-" + std::to_string(n))).string();
+        temp = (dir / ("." + name + ".save-" + std::to_string(getpid()) + "-" + std::to_string(n)))
+                   .string();
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && (errno != EEXIST || n == 99))
             return fail("cannot create a temporary file in " + dir.string(), errno);

@@ -85,7 +85,8 @@ void textAt(int row, const std::string& text, uint8_t attr) {
     // The last cell of the screen stays unwritten: a PC console scrolls there.
     const int width = row == 25 ? screenCols - 1 : screenCols;
     int col = 0;
-    for (size_t i = 0; i < text.size() && col < width; ++i, ++col) platform::putch(static_cast<uint8_t>(text[i]));
+    for (size_t i = 0; i < text.size() && col < width; ++i, ++col)
+        platform::putch(static_cast<uint8_t>(text[i]));
     if (col < screenCols) platform::clreol();
 }
 
@@ -125,7 +126,8 @@ void draw() {
     platform::setCursorType(platform::cursorHidden);
     const edit::Grid& g = ed.history.grid();
     for (int y = 0; y < mapRows; ++y)
-        for (int x = 0; x < mapCols; ++x) putBlock(static_cast<int16_t>(x), static_cast<int16_t>(y), g.cell[y][x]);
+        for (int x = 0; x < mapCols; ++x)
+            putBlock(static_cast<int16_t>(x), static_cast<int16_t>(y), g.cell[y][x]);
     // The cell of the problem shown, in the colours of its message.
     if (const levelTool::Problem* pr = problemToShow()) {
         const int x = std::min(pr->column, mapCols) - 1;
@@ -217,7 +219,8 @@ std::string readWhole(const std::string& file) {
 // The level's name for the game: its file name, or a stand-in that fits.
 std::string runName() {
     std::string name = fs::path(ed.path).filename().string();
-    if (name.empty() || name.size() + 1 > static_cast<size_t>(levelNameSize) - 8) name = "level.glz";
+    if (name.empty() || name.size() + 1 > static_cast<size_t>(levelNameSize) - 8)
+        name = "level.glz";
     return name;
 }
 
@@ -236,7 +239,8 @@ bool stageCopy(const std::string& dir, const std::string& name) {
 // Keeps a key script as the level's proof, in proofs/ beside the level.
 void keepProof(const std::string& lead, const std::string& script) {
     const fs::path level(ed.path);
-    const fs::path proofs = (level.has_parent_path() ? level.parent_path() : fs::path(".")) / "proofs";
+    const fs::path proofs =
+        (level.has_parent_path() ? level.parent_path() : fs::path(".")) / "proofs";
     const std::string file = (proofs / (level.stem().string() + ".keys")).string();
     std::error_code ec;
     const std::string question = fs::exists(file, ec) ? " Replace " + file + " with these keys?"
@@ -256,7 +260,8 @@ void keepProof(const std::string& lead, const std::string& script) {
 // Whether a key script, played by the demo runner, takes the level's exit: in a
 // folder without a level list the exit asks for a next level that is not there.
 bool scriptWins(const std::string& dir, const std::string& name, const std::string& keys) {
-    const edit::RunResult r = edit::runProgram(edit::programBeside("gloz4-pc-demo"), {name, keys}, dir, {}, true, 0);
+    const edit::RunResult r =
+        edit::runProgram(edit::programBeside("gloz4-pc-demo"), {name, keys}, dir, {}, true, 0);
     return r.started && r.output.rfind("Can't load: [NOT_FOUND]\n", 0) == 0 &&
            r.output.find("\nexit 1\n") != std::string::npos;
 }
@@ -314,7 +319,8 @@ void solve() {
         draw();
         platform::clockTicks();  // shows the screen
         const edit::RunResult r =
-            edit::runProgram(edit::programBeside("gloz4-solve", "tools/solver/gloz4-solve"), {name}, dir, {}, true, solveSeconds);
+            edit::runProgram(edit::programBeside("gloz4-solve", "tools/solver/gloz4-solve"), {name},
+                             dir, {}, true, solveSeconds);
         const size_t endAt = r.output.rfind("\nend ");
         if (!r.started) {
             say(r.error, problemAttr);
@@ -322,7 +328,8 @@ void solve() {
             say("No win: not found within the limit.");
         } else {
             const int frames = std::atoi(r.output.c_str() + endAt + 5) - 2;
-            keepProof("A win in " + std::to_string(frames) + (frames == 1 ? " frame." : " frames."), r.output);
+            keepProof("A win in " + std::to_string(frames) + (frames == 1 ? " frame." : " frames."),
+                      r.output);
         }
     }
     edit::removeTree(dir);
@@ -370,13 +377,15 @@ bool handleKey(int k) {
         closedByWindow = true;
         return false;
     }
-    if (k == keyEsc || k == keyCtrlQ) return modified() ? !ask("Unsaved changes. Quit without saving?") : false;
+    if (k == keyEsc || k == keyCtrlQ)
+        return modified() ? !ask("Unsaved changes. Quit without saving?") : false;
     if (k == keyCtrlS) {
         save();
         return true;
     }
     if (k == keyTab && !ed.problems.empty()) {
-        if (problemToShow() == &ed.problems[ed.shownProblem]) ed.shownProblem = (ed.shownProblem + 1) % ed.problems.size();
+        if (problemToShow() == &ed.problems[ed.shownProblem])
+            ed.shownProblem = (ed.shownProblem + 1) % ed.problems.size();
         const levelTool::Problem& pr = ed.problems[ed.shownProblem];
         ed.cx = std::min(pr.column, mapCols) - 1;
         ed.cy = std::min(pr.line, mapRows) - 1;
@@ -436,7 +445,8 @@ const char* const usageText =
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || argv[1][0] == '\0' || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    if (argc != 2 || argv[1][0] == '\0' || std::strcmp(argv[1], "--help") == 0 ||
+        std::strcmp(argv[1], "-h") == 0) {
         std::fputs(usageText, argc == 2 && argv[1][0] == '-' ? stdout : stderr);
         return argc == 2 && argv[1][0] == '-' ? 0 : 2;
     }
@@ -467,8 +477,10 @@ int main(int argc, char** argv) {
     platform::wantClicks(true);
     initColor();
     recheck();
-    if (isNew) say("New level " + ed.path + ": not saved yet.");
-    else if (currentBytes() != ed.savedBytes) say("Not in the shipped form: Ctrl-S rewrites it so.");
+    if (isNew)
+        say("New level " + ed.path + ": not saved yet.");
+    else if (currentBytes() != ed.savedBytes)
+        say("Not in the shipped form: Ctrl-S rewrites it so.");
     for (;;) {
         draw();
         if (!handleKey(platform::getch())) break;

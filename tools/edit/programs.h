@@ -14,8 +14,8 @@ std::string programBeside(const std::string& name, const std::string& inBuildTre
 struct RunResult {
     bool started = false;  // false: error says why
     bool timedOut = false;
-    int exitCode = -1;     // -1: ended by a signal
-    std::string output;    // standard output, when captured
+    int exitCode = -1;   // -1: ended by a signal
+    std::string output;  // standard output, when captured
     std::string error;
 };
 

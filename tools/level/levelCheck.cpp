@@ -15,21 +15,21 @@ namespace {
 std::string tileName(uint8_t c) {
     const char* name = nullptr;
     switch (c) {
-        case tileStart: name = "start tile"; break;
-        case tileHeart: name = "heart"; break;
-        case tileDiamond: name = "diamond"; break;
-        case tileArrowRight: name = "arrow right"; break;
-        case tileArrowLeft: name = "arrow left"; break;
-        case tileArrowUp: name = "arrow up"; break;
-        case tileArrowDown: name = "arrow down"; break;
-        case tileEmpty: name = "empty tile"; break;
-        case tileMoney: name = "money"; break;
-        case tileLadder: name = "ladder"; break;
-        case tileRope: name = "rope"; break;
-        case tileMaker: name = "maker"; break;
-        case tileDirt: name = "dirt"; break;
-        case tileWire: name = "wire"; break;
-        default: name = "tile"; break;
+    case tileStart: name = "start tile"; break;
+    case tileHeart: name = "heart"; break;
+    case tileDiamond: name = "diamond"; break;
+    case tileArrowRight: name = "arrow right"; break;
+    case tileArrowLeft: name = "arrow left"; break;
+    case tileArrowUp: name = "arrow up"; break;
+    case tileArrowDown: name = "arrow down"; break;
+    case tileEmpty: name = "empty tile"; break;
+    case tileMoney: name = "money"; break;
+    case tileLadder: name = "ladder"; break;
+    case tileRope: name = "rope"; break;
+    case tileMaker: name = "maker"; break;
+    case tileDirt: name = "dirt"; break;
+    case tileWire: name = "wire"; break;
+    default: name = "tile"; break;
     }
     return std::string(name) + " (code " + std::to_string(c) + ")";
 }
@@ -109,10 +109,11 @@ Problems checkLevel(std::string_view bytes) {
     std::vector<LevelLine> lines = splitLevelLines(bytes);
     int numLines = static_cast<int>(lines.size());
     if (numLines > levelRows) {
-        report(levelRows + 1, 1, "text after line 20: a level has 20 lines, and the game ignores the rest");
+        report(levelRows + 1, 1,
+               "text after line 20: a level has 20 lines, and the game ignores the rest");
     } else if (numLines < levelRows) {
-        report(numLines + 1, 1, "the level ends after " + std::to_string(numLines) +
-                                    " lines; it needs 20");
+        report(numLines + 1, 1,
+               "the level ends after " + std::to_string(numLines) + " lines; it needs 20");
     }
 
     int rows = std::min(numLines, levelRows);
@@ -124,28 +125,32 @@ Problems checkLevel(std::string_view bytes) {
             if ((c == 13 || c == 26) && ++tileReports > maxShownProblems) {
                 ++tilesUncounted;
             } else if (c == 13) {
-                report(y + 1, x + 1, "code 13 (CR) cannot be a tile: the game drops it and the rest of the line moves left");
+                report(y + 1, x + 1,
+                       "code 13 (CR) cannot be a tile: the game drops it and the rest of the line "
+                       "moves left");
             } else if (c == 26) {
-                report(y + 1, x + 1, "code 26 (Ctrl-Z) cannot be a tile: the game stops reading the level here");
+                report(y + 1, x + 1,
+                       "code 26 (Ctrl-Z) cannot be a tile: the game stops reading the level here");
             }
         }
         if (length > levelColumns) {
-            report(y + 1, levelColumns + 1, "line has " + tileCount(length) +
-                                                "; a level line has 40, and the game drops the rest");
+            report(y + 1, levelColumns + 1,
+                   "line has " + tileCount(length) +
+                       "; a level line has 40, and the game drops the rest");
         } else if (length < levelColumns) {
             report(y + 1, length + 1, "line has " + tileCount(length) + "; a level line has 40");
         }
         switch (l.end) {
-            case LineEnd::crLf: break;
-            case LineEnd::lfOnly:
-                report(y + 1, length + 1, "line ends in LF alone; level lines end in CR LF");
-                break;
-            case LineEnd::crOnly:
-                report(y + 1, length + 1, "line ends in CR without LF; level lines end in CR LF");
-                break;
-            case LineEnd::none:
-                report(y + 1, length + 1, "line has no line end; level lines end in CR LF");
-                break;
+        case LineEnd::crLf: break;
+        case LineEnd::lfOnly:
+            report(y + 1, length + 1, "line ends in LF alone; level lines end in CR LF");
+            break;
+        case LineEnd::crOnly:
+            report(y + 1, length + 1, "line ends in CR without LF; level lines end in CR LF");
+            break;
+        case LineEnd::none:
+            report(y + 1, length + 1, "line has no line end; level lines end in CR LF");
+            break;
         }
     }
 
@@ -167,14 +172,16 @@ Problems checkLevel(std::string_view bytes) {
                     firstStartLine = y + 1;
                     firstStartColumn = x + 1;
                 } else {
-                    report(y + 1, x + 1, "another start tile (code 1); the first is at " +
-                                             position(firstStartLine, firstStartColumn) +
-                                             ", and a level has exactly one");
+                    report(y + 1, x + 1,
+                           "another start tile (code 1); the first is at " +
+                               position(firstStartLine, firstStartColumn) +
+                               ", and a level has exactly one");
                 }
             } else if (c == tileMaker) {
                 if (++makersSeen > maxMakers) {
-                    report(y + 1, x + 1, "maker " + std::to_string(makersSeen) +
-                                             " (code 157); a level has at most 32");
+                    report(y + 1, x + 1,
+                           "maker " + std::to_string(makersSeen) +
+                               " (code 157); a level has at most 32");
                 }
             }
         }
@@ -185,8 +192,9 @@ Problems checkLevel(std::string_view bytes) {
     for (int x = 0; x < levelColumns; ++x) {
         int c = cell(x, 0);
         if (c >= 0 && openUpward(static_cast<uint8_t>(c))) {
-            report(1, x + 1, "open top edge: Gloz could leave the map upward from " +
-                                 openingCell(static_cast<uint8_t>(c)));
+            report(1, x + 1,
+                   "open top edge: Gloz could leave the map upward from " +
+                       openingCell(static_cast<uint8_t>(c)));
         }
     }
     if (rows == levelRows) {
@@ -194,16 +202,18 @@ Problems checkLevel(std::string_view bytes) {
         for (int x = 0; x < levelColumns; ++x) {
             int c = cell(x, y);
             if (c >= 0 && openDownward(static_cast<uint8_t>(c), cell(x, y - 1))) {
-                report(y + 1, x + 1, "open bottom edge: a mover could leave the map downward from " +
-                                         openingCell(static_cast<uint8_t>(c)));
+                report(y + 1, x + 1,
+                       "open bottom edge: a mover could leave the map downward from " +
+                           openingCell(static_cast<uint8_t>(c)));
             }
         }
     }
     for (int y = 0; y < rows; ++y) {
         int c = cell(0, y);
         if (c >= 0 && openLeftward(static_cast<uint8_t>(c), cell(0, y - 1))) {
-            report(y + 1, 1, "open left edge: a mover could leave the map leftward from " +
-                                 openingCell(static_cast<uint8_t>(c)));
+            report(y + 1, 1,
+                   "open left edge: a mover could leave the map leftward from " +
+                       openingCell(static_cast<uint8_t>(c)));
         }
     }
 

@@ -16,7 +16,11 @@ namespace {
 size_t decodeUtf8(std::string_view s, size_t pos, uint32_t& codePoint) {
     auto byte = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
     uint8_t b = byte(pos);
-    size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    size_t n = b < 0x80             ? 1
+               : (b & 0xE0) == 0xC0 ? 2
+               : (b & 0xF0) == 0xE0 ? 3
+               : (b & 0xF8) == 0xF0 ? 4
+                                    : 0;
     if (n == 0 || pos + n > s.size()) return 0;
     uint32_t cp = n == 1 ? b : b & (0x7F >> n);
     for (size_t i = 1; i < n; ++i) {
@@ -70,7 +74,8 @@ std::string levelToText(std::string_view bytes, Problems& problems) {
 // Each glyph becomes its tile; lines end in CR LF, the last one too.
 std::string levelFromText(std::string_view text, Problems& problems) {
     static constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-    if (text.substr(0, byteOrderMark.size()) == byteOrderMark) text.remove_prefix(byteOrderMark.size());
+    if (text.substr(0, byteOrderMark.size()) == byteOrderMark)
+        text.remove_prefix(byteOrderMark.size());
 
     std::string bytes;
     int line = 1;

@@ -111,7 +111,8 @@ bool readWhole(const std::string& name, std::string& bytes) {
     }
     FILE* f = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
     if (f == nullptr) {
-        std::fprintf(stderr, "gloz4-level: cannot read %s: %s\n", name.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "gloz4-level: cannot read %s: %s\n", name.c_str(),
+                     std::strerror(errno));
         return false;
     }
     bytes.clear();
@@ -122,7 +123,8 @@ bool readWhole(const std::string& name, std::string& bytes) {
     int error = errno;
     if (f != stdin) std::fclose(f);
     if (failed) {
-        std::fprintf(stderr, "gloz4-level: cannot read %s: %s\n", name.c_str(), std::strerror(error));
+        std::fprintf(stderr, "gloz4-level: cannot read %s: %s\n", name.c_str(),
+                     std::strerror(error));
         return false;
     }
     return true;
@@ -133,7 +135,8 @@ std::string shownName(const std::string& name) { return name == "-" ? "<stdin>" 
 
 void printProblems(FILE* out, const std::string& name, const levelTool::Problems& problems) {
     for (const auto& p : problems.shown) {
-        std::fprintf(out, "%s:%d:%d: %s\n", shownName(name).c_str(), p.line, p.column, p.message.c_str());
+        std::fprintf(out, "%s:%d:%d: %s\n", shownName(name).c_str(), p.line, p.column,
+                     p.message.c_str());
     }
     if (problems.more > 0) {
         std::fprintf(out, "%s: %zu more %s not shown\n", shownName(name).c_str(), problems.more,
@@ -143,8 +146,10 @@ void printProblems(FILE* out, const std::string& name, const levelTool::Problems
 
 // Writes the result of a conversion to standard output.
 int writeOut(const std::string& bytes) {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "gloz4-level: cannot write standard output: %s\n", std::strerror(errno));
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+        std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "gloz4-level: cannot write standard output: %s\n",
+                     std::strerror(errno));
         return exitProblems;
     }
     return exitOk;
@@ -172,7 +177,8 @@ int convertFile(const std::string& name, bool toText) {
     std::string bytes;
     if (!readWhole(name, bytes)) return exitProblems;
     levelTool::Problems problems;
-    std::string out = toText ? levelTool::levelToText(bytes, problems) : levelTool::levelFromText(bytes, problems);
+    std::string out = toText ? levelTool::levelToText(bytes, problems)
+                             : levelTool::levelFromText(bytes, problems);
     if (!problems.empty()) {
         printProblems(stderr, name, problems);
         return exitProblems;
@@ -208,7 +214,8 @@ int main(int argc, char** argv) {
     }
     if (command == "to-text" || command == "from-text") {
         if (files.empty()) return usageError(command + ": no file given");
-        if (files.size() > 1) return usageError(command + ": takes one file, not " + std::to_string(files.size()));
+        if (files.size() > 1)
+            return usageError(command + ": takes one file, not " + std::to_string(files.size()));
         return convertFile(files[0], command == "to-text");
     }
     return usageError("unknown command '" + command + "'");

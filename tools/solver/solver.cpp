@@ -96,9 +96,7 @@ struct Snapshot {
     std::vector<World> more;  // the other worlds, only when there are any
 
     World& world(int i) { return i == 0 ? first : more[static_cast<size_t>(i - 1)]; }
-    const World& world(int i) const {
-        return i == 0 ? first : more[static_cast<size_t>(i - 1)];
-    }
+    const World& world(int i) const { return i == 0 ? first : more[static_cast<size_t>(i - 1)]; }
     int16_t got;
     uint8_t spaceDown;
     int16_t levelCounter;
@@ -192,14 +190,12 @@ Outcome stepAll(const Snapshot& from, Action a, Snapshot& to) {
 bool keysRead() {
     if (p.dead) return false;
     const uint8_t own = cellAt(map, p.x, p.y);
-    if (own == tileArrowRight || own == tileArrowLeft || own == tileArrowUp ||
-        own == tileArrowDown)
+    if (own == tileArrowRight || own == tileArrowLeft || own == tileArrowUp || own == tileArrowDown)
         return false;
     if (p.jump < 6) return false;
     if (own == tileRope) return true;
     const uint8_t below = cellAt(colMap, p.x, p.y + 1);
-    return below != tileRoller && below != tileZapper && below != tileSpring &&
-           below != tileEmpty;
+    return below != tileRoller && below != tileZapper && below != tileSpring && below != tileEmpty;
 }
 
 uint64_t hashLevel() {
@@ -217,7 +213,10 @@ uint64_t hashLevel() {
 
 uint64_t stateKey(int32_t frameNo, int bucket) {
     uint64_t h = hashLevel();
-    const uint64_t parts[] = {p.x,    p.y, p.jump, static_cast<uint8_t>(p.dx),
+    const uint64_t parts[] = {p.x,
+                              p.y,
+                              p.jump,
+                              static_cast<uint8_t>(p.dx),
                               keyState[scanSpace],
                               static_cast<uint64_t>(bucket > 0 ? frameNo / bucket : 0)};
     for (uint64_t v : parts) {
@@ -243,12 +242,12 @@ struct Goal {
 };
 
 struct Options {
-    int maxFrames = 1500;     // per leg
-    int bucket = 0;           // 0: the earliest arrival at each state only
-    int candidates = 3;       // arrivals kept per leg for backing off
+    int maxFrames = 1500;  // per leg
+    int bucket = 0;        // 0: the earliest arrival at each state only
+    int candidates = 3;    // arrivals kept per leg for backing off
     size_t maxLayer = 200000;
-    bool upToVias = false;    // stop at the last --via: a start for a script by hand
-    bool oneLeg = false;      // the whole level as one leg: the shortest proof within --frames
+    bool upToVias = false;  // stop at the last --via: a start for a script by hand
+    bool oneLeg = false;    // the whole level as one leg: the shortest proof within --frames
 };
 
 struct Arrival {
@@ -297,8 +296,7 @@ std::vector<Arrival> searchLeg(const Arrival& from, const Goal& goal, const Opti
                     arr.trail = static_cast<int32_t>(trails.size() - 1);
                     arr.frameNo = f + 1;
                     found.push_back(arr);
-                    if (o == Outcome::finished ||
-                        static_cast<int>(found.size()) >= opt.candidates)
+                    if (o == Outcome::finished || static_cast<int>(found.size()) >= opt.candidates)
                         return found;
                     continue;
                 }
@@ -316,8 +314,8 @@ std::vector<Arrival> searchLeg(const Arrival& from, const Goal& goal, const Opti
 }
 
 // Leg after leg, backing off to another arrival when a later leg finds nothing.
-bool searchFrom(const Arrival& from, const std::vector<Goal>& vias, size_t leg,
-                const Options& opt, Arrival& finish) {
+bool searchFrom(const Arrival& from, const std::vector<Goal>& vias, size_t leg, const Options& opt,
+                Arrival& finish) {
     Goal goal;
     if (leg < vias.size()) goal = vias[leg];
     std::vector<Arrival> arrivals = searchLeg(from, goal, opt);
@@ -360,17 +358,18 @@ void printScript(int32_t trail, int32_t endFrame, const char* levelFile) {
 }
 
 void usage() {
-    std::fprintf(stderr,
-                 "usage: gloz4-solve [--frames N] [--bucket N] [--via X,Y]... [--upto] [--one-leg]\n"
-                 "                   [--seed HEX]... LEVEL\n"
-                 "  prints a key script that takes every diamond of LEVEL and enters its\n"
-                 "  exit; --via: cells to reach first, in order; --upto: stop at the last\n"
-                 "  of them; --frames: the longest leg; --bucket: let Gloz wait, telling\n"
-                 "  states apart by the frame rounded to that many frames; --one-leg: search\n"
-                 "  every order of the diamonds at once, so that --frames bounds the whole\n"
-                 "  proof (no way found then means no proof that short); --seed: the\n"
-                 "  script must also win the level as reached from the one before, with\n"
-                 "  the generator there when that level's last frame began\n");
+    std::fprintf(
+        stderr,
+        "usage: gloz4-solve [--frames N] [--bucket N] [--via X,Y]... [--upto] [--one-leg]\n"
+        "                   [--seed HEX]... LEVEL\n"
+        "  prints a key script that takes every diamond of LEVEL and enters its\n"
+        "  exit; --via: cells to reach first, in order; --upto: stop at the last\n"
+        "  of them; --frames: the longest leg; --bucket: let Gloz wait, telling\n"
+        "  states apart by the frame rounded to that many frames; --one-leg: search\n"
+        "  every order of the diamonds at once, so that --frames bounds the whole\n"
+        "  proof (no way found then means no proof that short); --seed: the\n"
+        "  script must also win the level as reached from the one before, with\n"
+        "  the generator there when that level's last frame began\n");
 }
 
 }  // namespace

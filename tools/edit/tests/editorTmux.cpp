@@ -66,7 +66,8 @@ public:
         const auto s = screen();
         std::string m = s[22];
         for (int y : {23, 24})
-            if (!s[static_cast<size_t>(y)].empty()) m += (m.empty() || m.back() == ' ' ? "" : " ") + s[static_cast<size_t>(y)];
+            if (!s[static_cast<size_t>(y)].empty())
+                m += (m.empty() || m.back() == ' ' ? "" : " ") + s[static_cast<size_t>(y)];
         return m;
     }
     bool waitSays(const std::string& text, int ms = 8000) const {
@@ -256,16 +257,19 @@ TEST(EditorTmux, NewLevelPassesTheCheckExactlyWhenTheEditorShowedNoMessage) {
         const std::string shown = pane.row(24) + " " + pane.row(25);
         const bool noMessage = pane.row(24) == "No problems.";
         int status = -1;
-        const std::string report =
-            run("cd " + quote(dir.path.string()) + " && " + quote(GLOZ_LEVEL_TOOL) + " check new.glz", &status);
-        EXPECT_EQ(status == 0, noMessage) << c.what << "\nshown: " << shown << "\ncheck: " << report;
+        const std::string report = run(
+            "cd " + quote(dir.path.string()) + " && " + quote(GLOZ_LEVEL_TOOL) + " check new.glz",
+            &status);
+        EXPECT_EQ(status == 0, noMessage)
+            << c.what << "\nshown: " << shown << "\ncheck: " << report;
         if (!noMessage) {
             // "L:C (1 of N) message", the message broken over two rows.
             const size_t close = shown.find(") ");
             ASSERT_NE(close, std::string::npos) << shown;
             std::string words = shown.substr(close + 2);
             std::string firstWords = words.substr(0, words.find(' ', 20));
-            EXPECT_NE(report.find(firstWords), std::string::npos) << c.what << "\nshown: " << shown << "\ncheck: " << report;
+            EXPECT_NE(report.find(firstWords), std::string::npos)
+                << c.what << "\nshown: " << shown << "\ncheck: " << report;
             EXPECT_EQ(report.find("new.glz:" + shown.substr(0, shown.find(' '))), 0u) << report;
         }
         quitClean(pane);
@@ -285,10 +289,12 @@ TEST(EditorTmux, FailedSaveKeepsTheOldFileAndSaysWhy) {
     EXPECT_TRUE(pane.waitSays("File too large")) << pane.message();
     EXPECT_EQ(readFile(dir.path / "first.glz"), readFile(shippedDir / "first.glz"));
     int files = 0;
-    for (const auto& e : fs::directory_iterator(dir.path)) files += e.path().filename().string().find(".save-") != std::string::npos;
+    for (const auto& e : fs::directory_iterator(dir.path))
+        files += e.path().filename().string().find(".save-") != std::string::npos;
     EXPECT_EQ(files, 0) << "the temporary file is removed";
     pane.keys("C-q");
-    ASSERT_TRUE(pane.waitSays("Unsaved changes. Quit without saving? (y/n)")) << "the change is still unsaved";
+    ASSERT_TRUE(pane.waitSays("Unsaved changes. Quit without saving? (y/n)"))
+        << "the change is still unsaved";
     pane.keys("y");
     EXPECT_EQ(pane.exitStatus(), 0);
 }
@@ -305,7 +311,8 @@ TEST(EditorTmux, CtrlCKeepsUnsavedChangesBesideTheLevel) {
     EXPECT_EQ(pane.exitStatus(), 130);
     EXPECT_EQ(pane.format("#{mouse_standard_flag}#{mouse_sgr_flag}"), "00")
         << "no mouse reports for the shell";
-    EXPECT_EQ(readFile(dir.path / "err"), "gloz4-edit: unsaved changes kept in first.glz.unsaved\n");
+    EXPECT_EQ(readFile(dir.path / "err"),
+              "gloz4-edit: unsaved changes kept in first.glz.unsaved\n");
     EXPECT_EQ(readFile(dir.path / "first.glz"), readFile(shippedDir / "first.glz"));
     std::string expected = readFile(shippedDir / "first.glz");
     expected[2 * 42 + 2] = '\x04';
@@ -341,8 +348,8 @@ TEST(RecordTmux, RecordedGamePlaysBackToTheSameScreen) {
     Pane pane(dir.path, "GLOZ_RECORD=run.keys " + quote(GLOZ_GAME_PC) + " first.glz", true);
     ASSERT_TRUE(pane.waitShows("Gloz 4.0g Beta"));
     // Walks, a climb, a jump, a life given up (and its pause), more walking.
-    typeSteps(pane, {"Right", "Right", "Right", "Left", "Up", "Right", "Right", "Space", "Right", "K",
-                     "", "", "", "", "", "", "", "Right", "Left"});
+    typeSteps(pane, {"Right", "Right", "Right", "Left", "Up", "Right", "Right", "Space", "Right",
+                     "K", "", "", "", "", "", "", "", "Right", "Left"});
     usleep(1'200'000);
     pane.keys("Escape");
     EXPECT_EQ(pane.exitStatus(), 0);
@@ -360,7 +367,8 @@ TEST(RecordTmux, RecordedGamePlaysBackToTheSameScreen) {
     script += "end " + std::to_string(escTick) + "\n";
     std::ofstream(dir.path / "replay.keys") << script;
 
-    const std::string out = run("cd " + quote(dir.path.string()) + " && " + quote(GLOZ_DEMO_PC) + " first.glz replay.keys");
+    const std::string out = run("cd " + quote(dir.path.string()) + " && " + quote(GLOZ_DEMO_PC) +
+                                " first.glz replay.keys");
     ASSERT_NO_FATAL_FAILURE(expectRunnerShows(out, shown));
     EXPECT_NE(shown[22].find("Lives: 03"), std::string::npos) << "the life given up shows";
 }
@@ -379,9 +387,10 @@ TEST(RecordTmux, MenuAndTwoGamesPlayBackToTheSameScreen) {
     }
     Pane pane(recordDir.path, "GLOZ_RECORD=run.keys " + quote(GLOZ_GAME_PC), true);
     ASSERT_TRUE(pane.waitShows("Press SPACE to play!"));
-    typeSteps(pane, {"l", "", "Space", "", "Right", "Right", "Up", "K", "", "", "",
-                     "", "", "", "", "Left", "", "Escape", "", "", "l",
-                     "", "Space", "", "Right", "Space", "Left", "", "", "Escape", "", ""});
+    typeSteps(pane,
+              {"l",     "", "Space", "",      "Right", "Right", "Up",     "K",      "", "",  "",
+               "",      "", "",      "",      "Left",  "",      "Escape", "",       "", "l", "",
+               "Space", "", "Right", "Space", "Left",  "",      "",       "Escape", "", ""});
     // The menu shows the list's third name with a capital, as it shows every name.
     std::istringstream list(readFile(shippedDir / "gloz.dat"));
     std::string third;
@@ -395,7 +404,8 @@ TEST(RecordTmux, MenuAndTwoGamesPlayBackToTheSameScreen) {
     EXPECT_NE(script.find("menu Space\n"), std::string::npos) << script;
     std::ofstream(replayDir.path / "run.keys") << script;
 
-    const std::string out = run("cd " + quote(replayDir.path.string()) + " && " + quote(GLOZ_DEMO_PC) + " run.keys");
+    const std::string out =
+        run("cd " + quote(replayDir.path.string()) + " && " + quote(GLOZ_DEMO_PC) + " run.keys");
     ASSERT_NO_FATAL_FAILURE(expectRunnerShows(out, shown));
 }
 
@@ -405,7 +415,8 @@ TEST(RecordTmux, AScriptThatCannotBeWrittenIsRefusedBeforeTheTerminalIsTaken) {
     fs::copy_file(shippedDir / "first.glz", dir.path / "first.glz");
     Pane pane(dir.path, "GLOZ_RECORD=nosuch/run.keys " + quote(GLOZ_GAME_PC) + " first.glz");
     EXPECT_EQ(pane.exitStatus(), 1);
-    EXPECT_EQ(readFile(dir.path / "err"), "GLOZ_RECORD: cannot write nosuch/run.keys: No such file or directory\n");
+    EXPECT_EQ(readFile(dir.path / "err"),
+              "GLOZ_RECORD: cannot write nosuch/run.keys: No such file or directory\n");
 }
 
 // Gloz one step left of the exit of a level without diamonds, the maker walled
@@ -429,7 +440,8 @@ TEST(EditorTmux, TestRunThatWinsKeepsItsKeysAsAProof) {
     pane.keys("t");
     ASSERT_TRUE(pane.waitShows("Gloz 4.0g Beta")) << "the game runs in the same terminal";
     pane.keys("Right");
-    ASSERT_TRUE(pane.waitSays("A win! Keep the keys as ./proofs/step.keys? (y/n)")) << pane.message();
+    ASSERT_TRUE(pane.waitSays("A win! Keep the keys as ./proofs/step.keys? (y/n)"))
+        << pane.message();
     pane.keys("y");
     ASSERT_TRUE(pane.waitSays("Kept ./proofs/step.keys."));
     EXPECT_TRUE(pane.shows("No problems.") || pane.row(1).find("█") == 0) << "the editor is back";
@@ -437,13 +449,16 @@ TEST(EditorTmux, TestRunThatWinsKeepsItsKeysAsAProof) {
     pane.keys("t");
     ASSERT_TRUE(pane.waitShows("Gloz 4.0g Beta"));
     pane.keys("Right");
-    ASSERT_TRUE(pane.waitSays("A win! Replace ./proofs/step.keys with these keys? (y/n)")) << pane.message();
+    ASSERT_TRUE(pane.waitSays("A win! Replace ./proofs/step.keys with these keys? (y/n)"))
+        << pane.message();
     pane.keys("n");
     ASSERT_TRUE(waitFor([&] { return pane.message() == "A win!"; })) << pane.message();
     const std::string proof = readFile(dir.path / "proofs" / "step.keys");
     EXPECT_NE(proof.find(" Right down\n"), std::string::npos) << proof;
-    const std::string out = run("cd " + quote(dir.path.string()) + " && " + quote(GLOZ_DEMO_PC) + " step.glz proofs/step.keys");
-    EXPECT_EQ(out.rfind("Can't load: [NOT_FOUND]\n", 0), 0u) << "the proof takes the exit:\n" << out;
+    const std::string out = run("cd " + quote(dir.path.string()) + " && " + quote(GLOZ_DEMO_PC) +
+                                " step.glz proofs/step.keys");
+    EXPECT_EQ(out.rfind("Can't load: [NOT_FOUND]\n", 0), 0u) << "the proof takes the exit:\n"
+                                                             << out;
     quitClean(pane);
 }
 
@@ -469,7 +484,8 @@ TEST(EditorTmux, SolverTellsTheLengthOfAWinOrThatNoneWasFound) {
         bool walledOff;
         const char* says;
     };
-    for (const Case& c : {Case{false, "A win in 1 frame."}, Case{true, "No win: not found within the limit."}}) {
+    for (const Case& c :
+         {Case{false, "A win in 1 frame."}, Case{true, "No win: not found within the limit."}}) {
         TempDir dir;
         writeLevel(dir.path / "step.glz", oneStepLevel(c.walledOff));
         Pane pane(dir.path, editCommand("step.glz"));

@@ -55,19 +55,20 @@ TEST(KeyRecordClock, StampsBytesWithTheRunnersTicks) {
     const std::string path = ::testing::TempDir() + "/gloz-record-test.keys";
     ASSERT_TRUE(keyRecord::recordTo(path.c_str()));
     const platform::KeyHandler routed = keyRecord::route(handler);
-    EXPECT_EQ(keyRecord::target(routed), &handler) << "the machine hands the game its own handler back";
+    EXPECT_EQ(keyRecord::target(routed), &handler)
+        << "the machine hands the game its own handler back";
 
     keyRecord::clockRead(5);  // real tick 5 is the runner's 0
     keyRecord::clockRead(5);
-    routed(77);               // Right, while the frame of 0 waits
-    keyRecord::clockRead(5);  // still waiting: not stamped yet
-    keyRecord::clockRead(6);  // 1
-    routed(77 | 0x80);        // delivered in the read that returns 7
-    keyRecord::clockRead(7);  // 2
-    keyRecord::delayed(2500); // 2 + 45.52 ticks: the runner's 47.52
-    routed(37);               // K, during the pause
-    keyRecord::clockRead(53); // the real clock ran a little more
-    keyRecord::clockRead(54); // 48
+    routed(77);                // Right, while the frame of 0 waits
+    keyRecord::clockRead(5);   // still waiting: not stamped yet
+    keyRecord::clockRead(6);   // 1
+    routed(77 | 0x80);         // delivered in the read that returns 7
+    keyRecord::clockRead(7);   // 2
+    keyRecord::delayed(2500);  // 2 + 45.52 ticks: the runner's 47.52
+    routed(37);                // K, during the pause
+    keyRecord::clockRead(53);  // the real clock ran a little more
+    keyRecord::clockRead(54);  // 48
     keyRecord::menuChar('l');
     keyRecord::clockRead(500);  // the menu's wait left out: still 48
     routed(75);

@@ -21,7 +21,8 @@ TEST(EditPrograms, RunsInTheFolderWithTheGivenEnvironment) {
 
 TEST(EditPrograms, AProgramPastItsLimitIsEnded) {
     TempDir dir;
-    const edit::RunResult r = edit::runProgram("/bin/sh", {"-c", "echo begun; exec sleep 30"}, dir.path.string(), {}, true, 1);
+    const edit::RunResult r = edit::runProgram("/bin/sh", {"-c", "echo begun; exec sleep 30"},
+                                               dir.path.string(), {}, true, 1);
     ASSERT_TRUE(r.started) << r.error;
     EXPECT_TRUE(r.timedOut);
     EXPECT_EQ(r.exitCode, -1) << "ended by a signal";

@@ -34,7 +34,8 @@ std::string withTile(int line, int column, unsigned char code) {
 }
 
 // The level with two tiles changed.
-std::string withTiles(int line1, int column1, unsigned char code1, int line2, int column2, unsigned char code2) {
+std::string withTiles(int line1, int column1, unsigned char code1, int line2, int column2,
+                      unsigned char code2) {
     Rows rows = cleanRows();
     setTile(rows, line1, column1, code1);
     setTile(rows, line2, column2, code2);
@@ -72,40 +73,75 @@ TEST_F(Check, CleanLevelPrintsNothing) { expectProblems(levelFile(cleanRows()), 
 // Each broken fixture, with every problem it must give.
 TEST_F(Check, BrokenLevelsGiveEachProblemAtItsLineAndColumn) {
     const std::vector<Case> cases = {
-        {"nineteen lines", [] { Rows r = cleanRows(); r.pop_back(); return levelFile(r); },
+        {"nineteen lines",
+         [] {
+             Rows r = cleanRows();
+             r.pop_back();
+             return levelFile(r);
+         },
          {{20, 1, "ends after 19 lines"}}},
-        {"twenty-one lines", [] { Rows r = cleanRows(); r.push_back(r.back()); return levelFile(r); },
+        {"twenty-one lines",
+         [] {
+             Rows r = cleanRows();
+             r.push_back(r.back());
+             return levelFile(r);
+         },
          {{21, 1, "after line 20"}}},
-        {"Ctrl-Z after the last line", [] { return levelFile(cleanRows()) + "\x1A"; },
+        {"Ctrl-Z after the last line",
+         [] { return levelFile(cleanRows()) + "\x1A"; },
          {{21, 1, "after line 20"}}},
-        {"empty file", [] { return std::string(); },
+        {"empty file",
+         [] { return std::string(); },
          {{1, 1, "ends after 0 lines"}, {1, 1, "no start tile"}, {1, 1, "no maker"}}},
-        {"line of 39 tiles", [] { Rows r = cleanRows(); r[4].pop_back(); return levelFile(r); },
+        {"line of 39 tiles",
+         [] {
+             Rows r = cleanRows();
+             r[4].pop_back();
+             return levelFile(r);
+         },
          {{5, 40, "39 tiles"}}},
-        {"line of 41 tiles", [] { Rows r = cleanRows(); r[4] += ' '; return levelFile(r); },
+        {"line of 41 tiles",
+         [] {
+             Rows r = cleanRows();
+             r[4] += ' ';
+             return levelFile(r);
+         },
          {{5, 41, "41 tiles"}}},
         {"lone CR inside a line", [] { return withTile(7, 10, 13); }, {{7, 10, "code 13"}}},
         {"lone CR as the last tile", [] { return withTile(7, 40, 13); }, {{7, 40, "code 13"}}},
         {"Ctrl-Z inside a line", [] { return withTile(8, 12, 26); }, {{8, 12, "code 26"}}},
-        {"LF alone", [] {
+        {"LF alone",
+         [] {
              std::string b = levelFile(cleanRows());
              return b.erase(2 * 42 + 40, 1);  // the CR of line 3
          },
          {{3, 41, "LF alone"}}},
-        {"no last line end", [] { std::string b = levelFile(cleanRows()); b.resize(b.size() - 2); return b; },
+        {"no last line end",
+         [] {
+             std::string b = levelFile(cleanRows());
+             b.resize(b.size() - 2);
+             return b;
+         },
          {{20, 41, "no line end"}}},
-        {"CR without LF at the end", [] { std::string b = levelFile(cleanRows()); b.pop_back(); return b; },
+        {"CR without LF at the end",
+         [] {
+             std::string b = levelFile(cleanRows());
+             b.pop_back();
+             return b;
+         },
          {{20, 41, "CR without LF"}}},
         {"no start tile", [] { return withTile(19, 3, ' '); }, {{1, 1, "no start tile"}}},
         {"two start tiles", [] { return withTile(5, 20, 1); }, {{19, 3, "first is at 5:20"}}},
         {"no maker", [] { return withTile(2, 6, ' '); }, {{1, 1, "no maker"}}},
-        {"33 makers", [] {
+        {"33 makers",
+         [] {
              Rows r = cleanRows();
              for (int c = 2; c <= 33; ++c) setTile(r, 3, c, 157);
              return levelFile(r);
          },
          {{3, 33, "maker 33"}}},
-        {"34 makers", [] {
+        {"34 makers",
+         [] {
              Rows r = cleanRows();
              for (int c = 2; c <= 34; ++c) setTile(r, 3, c, 157);
              return levelFile(r);
@@ -119,7 +155,8 @@ TEST_F(Check, BrokenLevelsGiveEachProblemAtItsLineAndColumn) {
         {"top: diamond", [] { return withTile(1, 15, 4); }, {{1, 15, "top edge"}}},
         {"top: money", [] { return withTile(1, 15, 36); }, {{1, 15, "top edge"}}},
         {"top: arrow up", [] { return withTile(1, 15, 30); }, {{1, 15, "top edge"}}},
-        {"top: start tile", [] { return withTile(1, 15, 1); },
+        {"top: start tile",
+         [] { return withTile(1, 15, 1); },
          {{1, 15, "top edge"}, {19, 3, "first is at 1:15"}}},
         {"top: right end", [] { return withTile(1, 40, 32); }, {{1, 40, "top edge"}}},
         // Bottom row: Gloz falls or steps down, rollers fall, drop and are born.
@@ -131,17 +168,32 @@ TEST_F(Check, BrokenLevelsGiveEachProblemAtItsLineAndColumn) {
         {"bottom: money", [] { return withTile(20, 15, 36); }, {{20, 15, "bottom edge"}}},
         {"bottom: arrow down", [] { return withTile(20, 15, 31); }, {{20, 15, "bottom edge"}}},
         {"bottom: maker", [] { return withTile(20, 15, 157); }, {{20, 15, "bottom edge"}}},
-        {"bottom: start tile", [] { return withTile(20, 15, 1); },
+        {"bottom: start tile",
+         [] { return withTile(20, 15, 1); },
          {{20, 15, "first is at 19:3"}, {20, 15, "bottom edge"}}},
         {"bottom: dirt under empty", [] { return withTile(20, 15, 176); }, {{20, 15, "dig"}}},
-        {"bottom: dirt under arrow down", [] { return withTiles(19, 15, 31, 20, 15, 176); }, {{20, 15, "dig"}}},
-        {"bottom: dirt under rope", [] { return withTiles(19, 15, 126, 20, 15, 176); }, {{20, 15, "dig"}}},
-        {"bottom: dirt under ladder", [] { return withTiles(19, 15, 124, 20, 15, 176); }, {{20, 15, "dig"}}},
-        {"bottom: dirt under dirt", [] { return withTiles(19, 15, 176, 20, 15, 176); }, {{20, 15, "dig"}}},
-        {"bottom: dirt under wire", [] { return withTiles(19, 15, 223, 20, 15, 176); }, {{20, 15, "dig"}}},
+        {"bottom: dirt under arrow down",
+         [] { return withTiles(19, 15, 31, 20, 15, 176); },
+         {{20, 15, "dig"}}},
+        {"bottom: dirt under rope",
+         [] { return withTiles(19, 15, 126, 20, 15, 176); },
+         {{20, 15, "dig"}}},
+        {"bottom: dirt under ladder",
+         [] { return withTiles(19, 15, 124, 20, 15, 176); },
+         {{20, 15, "dig"}}},
+        {"bottom: dirt under dirt",
+         [] { return withTiles(19, 15, 176, 20, 15, 176); },
+         {{20, 15, "dig"}}},
+        {"bottom: dirt under wire",
+         [] { return withTiles(19, 15, 223, 20, 15, 176); },
+         {{20, 15, "dig"}}},
         {"bottom: wire under empty", [] { return withTile(20, 15, 223); }, {{20, 15, "breaks"}}},
-        {"bottom: wire under ladder", [] { return withTiles(19, 15, 124, 20, 15, 223); }, {{20, 15, "breaks"}}},
-        {"bottom: wire under dirt", [] { return withTiles(19, 15, 176, 20, 15, 223); }, {{20, 15, "breaks"}}},
+        {"bottom: wire under ladder",
+         [] { return withTiles(19, 15, 124, 20, 15, 223); },
+         {{20, 15, "breaks"}}},
+        {"bottom: wire under dirt",
+         [] { return withTiles(19, 15, 176, 20, 15, 223); },
+         {{20, 15, "breaks"}}},
         // Left column: Gloz steps, jumps or is carried left; rollers roll left.
         {"left: empty", [] { return withTile(10, 1, 32); }, {{10, 1, "left edge"}}},
         {"left: ladder", [] { return withTile(10, 1, 124); }, {{10, 1, "left edge"}}},
@@ -151,13 +203,20 @@ TEST_F(Check, BrokenLevelsGiveEachProblemAtItsLineAndColumn) {
         {"left: money", [] { return withTile(10, 1, 36); }, {{10, 1, "left edge"}}},
         {"left: arrow left", [] { return withTile(10, 1, 17); }, {{10, 1, "left edge"}}},
         {"left: maker", [] { return withTile(10, 1, 157); }, {{10, 1, "left edge"}}},
-        {"left: dirt under arrow down", [] { return withTiles(9, 1, 31, 10, 1, 176); }, {{10, 1, "dig"}}},
-        {"left: wire under empty", [] { return withTiles(9, 1, 32, 10, 1, 223); },
+        {"left: dirt under arrow down",
+         [] { return withTiles(9, 1, 31, 10, 1, 176); },
+         {{10, 1, "dig"}}},
+        {"left: wire under empty",
+         [] { return withTiles(9, 1, 32, 10, 1, 223); },
          {{9, 1, "left edge"}, {10, 1, "breaks"}}},
-        {"corner: top left empty", [] { return withTile(1, 1, 32); }, {{1, 1, "top edge"}, {1, 1, "left edge"}}},
-        {"corner: bottom left maker", [] { return withTile(20, 1, 157); },
+        {"corner: top left empty",
+         [] { return withTile(1, 1, 32); },
+         {{1, 1, "top edge"}, {1, 1, "left edge"}}},
+        {"corner: bottom left maker",
+         [] { return withTile(20, 1, 157); },
          {{20, 1, "bottom edge"}, {20, 1, "left edge"}}},
-        {"several problems in line order", [] {
+        {"several problems in line order",
+         [] {
              Rows r = cleanRows();
              setTile(r, 7, 10, 13);
              setTile(r, 2, 6, ' ');
@@ -227,7 +286,8 @@ TEST_F(Check, EdgeCellsThatStopEveryMoverAreClean) {
         SCOPED_TRACE(c.name);
         Rows rows = cleanRows();
         setTile(rows, c.line, c.column, c.code);
-        if (c.aboveCode >= 0) setTile(rows, c.line - 1, c.column, static_cast<unsigned char>(c.aboveCode));
+        if (c.aboveCode >= 0)
+            setTile(rows, c.line - 1, c.column, static_cast<unsigned char>(c.aboveCode));
         expectProblems(levelFile(rows), {});
     }
 }

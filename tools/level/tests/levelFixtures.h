@@ -14,15 +14,15 @@ inline std::string tiles(const std::string& legend) {
     std::string out;
     for (char ch : legend) {
         switch (ch) {
-            case '#': out += '\xB2'; break;
-            case '.': out += ' '; break;
-            case 'S': out += '\x01'; break;
-            case 'M': out += '\x9D'; break;
-            case 'H': out += '|'; break;
-            case 'D': out += '\x04'; break;
-            case 'X': out += '\x15'; break;
-            case '~': out += '~'; break;
-            default: ADD_FAILURE() << "no legend for " << ch; break;
+        case '#': out += '\xB2'; break;
+        case '.': out += ' '; break;
+        case 'S': out += '\x01'; break;
+        case 'M': out += '\x9D'; break;
+        case 'H': out += '|'; break;
+        case 'D': out += '\x04'; break;
+        case 'X': out += '\x15'; break;
+        case '~': out += '~'; break;
+        default: ADD_FAILURE() << "no legend for " << ch; break;
         }
     }
     return out;

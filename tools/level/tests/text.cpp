@@ -34,7 +34,8 @@ TEST_F(Text, EveryTileCodeSurvivesTheRoundTrip) {
     std::string level;
     size_t k = 0;
     for (int line = 0; line < 20; ++line) {
-        for (int column = 0; column < 40; ++column) level += static_cast<char>(codes[k++ % codes.size()]);
+        for (int column = 0; column < 40; ++column)
+            level += static_cast<char>(codes[k++ % codes.size()]);
         level += "\r\n";
     }
     toolRun::Result text = run({"to-text", file("all.glz", level)});
@@ -61,8 +62,8 @@ TEST_F(Text, EveryTileCodeSurvivesTheRoundTrip) {
 
 // Glyphs worked out from the code page 437 chart; 0 is the null symbol, not a blank.
 TEST_F(Text, TilesBecomeTheirGlyphs) {
-    const std::string level = std::string("\x00\x01\x20\xFF\x9D\xB0\x15\x7E\x7C\x04\xDF", 11) + "\r\n" +
-                              "\xB2\xB2\r\n";
+    const std::string level =
+        std::string("\x00\x01\x20\xFF\x9D\xB0\x15\x7E\x7C\x04\xDF", 11) + "\r\n" + "\xB2\xB2\r\n";
     toolRun::Result r = run({"to-text", file("a.glz", level)});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "\u2400\u263A \u00A0\u00A5\u2591\u00A7~|\u2666\u2580\n\u2593\u2593\n");
@@ -98,7 +99,9 @@ TEST_F(Text, LevelWithCodesThatCannotBeTilesIsRefused) {
         EXPECT_EQ(r.out, "");
         std::vector<std::string> lines = toolRun::outputLines(r.err);
         ASSERT_EQ(lines.size(), c.where.size()) << r.err;
-        for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].substr(0, name.size() + 1 + c.where[i].size()), name + ":" + c.where[i]);
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].substr(0, name.size() + 1 + c.where[i].size()),
+                      name + ":" + c.where[i]);
     }
 }
 
@@ -115,7 +118,8 @@ TEST_F(Text, AcceptedTextForms) {
         {"byte order mark", "\xEF\xBB\xBF\u2593\u263A\n", "\xB2\x01\r\n"},
         {"empty lines", "\n\n", "\r\n\r\n"},
         {"empty text", "", ""},
-        {"null symbol, blank and no-break space", "\u2400 \u00A0\n", std::string("\x00\x20\xFF\r\n", 5)},
+        {"null symbol, blank and no-break space", "\u2400 \u00A0\n",
+         std::string("\x00\x20\xFF\r\n", 5)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,7 +150,9 @@ TEST_F(Text, CharactersThatAreNoTilesAreErrorsAtTheirLineAndColumn) {
         {"a cut UTF-8 sequence", "\u2593\xE2\x96", {{"1:2:", "0xE2"}, {"1:3:", "0x96"}}},
         {"a lone CR", "\u2593\r\u2593\n", {{"1:2:", "U+000D"}}},
         {"columns after a byte order mark", "\xEF\xBB\xBF\u2593\t\n", {{"1:2:", "U+0009"}}},
-        {"every error", "\t\u2593\t\n\u2593\u20AC\n", {{"1:1:", "U+0009"}, {"1:3:", "U+0009"}, {"2:2:", "U+20AC"}}},
+        {"every error",
+         "\t\u2593\t\n\u2593\u20AC\n",
+         {{"1:1:", "U+0009"}, {"1:3:", "U+0009"}, {"2:2:", "U+20AC"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,7 +171,8 @@ TEST_F(Text, CharactersThatAreNoTilesAreErrorsAtTheirLineAndColumn) {
 }
 
 TEST_F(Text, FromTextOfAnEditedLevelChecksClean) {
-    toolRun::Result text = run({"to-text", file("a.glz", fixtures::levelFile(fixtures::cleanRows()))});
+    toolRun::Result text =
+        run({"to-text", file("a.glz", fixtures::levelFile(fixtures::cleanRows()))});
     ASSERT_EQ(text.exitCode, 0);
     // The author moves the maker one column right.
     std::string edited = text.out;

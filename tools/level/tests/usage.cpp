@@ -35,14 +35,15 @@ TEST_F(Usage, BadUsageExitsWithTwoAndSaysWhy) {
 }
 
 TEST_F(Usage, HelpNamesEveryCommandAndTheRules) {
-    for (const auto& args : std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"check", "--help"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"check", "--help"}}) {
         SCOPED_TRACE(args.front());
         toolRun::Result r = run(args);
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.err, "");
-        for (const char* words : {"check FILE...", "to-text FILE", "from-text FILE", "count from 1",
-                                  "CR LF", "U+2400", "U+00A0", "top row", "bottom row", "left column",
-                                  "Exit codes"}) {
+        for (const char* words :
+             {"check FILE...", "to-text FILE", "from-text FILE", "count from 1", "CR LF", "U+2400",
+              "U+00A0", "top row", "bottom row", "left column", "Exit codes"}) {
             EXPECT_NE(r.out.find(words), std::string::npos) << words;
         }
     }
@@ -61,7 +62,8 @@ TEST_F(Usage, FilesThatCannotBeReadExitWithOne) {
         toolRun::Result missing = run({command, path("missing")});
         EXPECT_EQ(missing.exitCode, 1);
         EXPECT_EQ(missing.out, "");
-        EXPECT_NE(missing.err.find("cannot read " + path("missing")), std::string::npos) << missing.err;
+        EXPECT_NE(missing.err.find("cannot read " + path("missing")), std::string::npos)
+            << missing.err;
 
         toolRun::Result folder = run({command, dir});
         EXPECT_EQ(folder.exitCode, 1);
