@@ -31,6 +31,9 @@ namespace {
 
 // [SECTION] page
 
+// The page's script is JavaScript, which the C++ layout would break.
+// clang-format off
+
 // Milliseconds since the run started, from the page's monotonic clock.
 EM_JS(double, webNowMs, (), { return performance.now() - Module.gloz.startMs; });
 
@@ -48,26 +51,24 @@ EM_JS(int, webNextKey, (), {
 EM_ASYNC_JS(void, webWait, (double ms), {
     const g = Module.gloz;
     if (g.keys.length && !g.left) return;
-    await new Promise((resolve) = > {
+    await new Promise((resolve) => {
         g.wake = resolve;
         if (ms >= 0) g.timer = setTimeout(resolve, ms);
     });
     clearTimeout(g.timer);
     g.wake = null;
-    if (g.left) await new Promise(() = > {});
+    if (g.left) await new Promise(() => {});
 });
 
 // The screen as cells (character, attribute) and as the picture, with the
 // part of each picture row band that changed: spans[row] = first and last
 // changed column + 1, 0 and 0 for none.
-EM_JS(void, webShow,
-      (const uint8_t* cells, int cols, const uint8_t* rgba, int width, int height,
-       const uint8_t* spans),
-      {
-          Module.gloz.show(HEAPU8.subarray(cells, cells + 25 * 80 * 2), cols,
-                           new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width,
-                           height, HEAPU8.subarray(spans, spans + 25 * 2));
-      });
+EM_JS(void, webShow, (const uint8_t* cells, int cols, const uint8_t* rgba, int width, int height,
+                      const uint8_t* spans), {
+    Module.gloz.show(HEAPU8.subarray(cells, cells + 25 * 80 * 2), cols,
+                     new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height,
+                     HEAPU8.subarray(spans, spans + 25 * 2));
+});
 
 EM_JS(void, webBell, (), { Module.gloz.bell(); });
 
@@ -82,8 +83,9 @@ EM_JS(void, webKeepFiles, (), { Module.gloz.keepFiles(FS); });
 EM_ASYNC_JS(void, webEnd, (int code, const char* text), {
     Module.gloz.keepFiles(FS);
     Module.gloz.end(code, UTF8ToString(text));
-    await new Promise(() = > {});
+    await new Promise(() => {});
 });
+// clang-format on
 
 // [SECTION] state
 
