@@ -2,10 +2,13 @@
 #include "platform/posix/posix.h"
 
 #include <cerrno>
+#include <string>
 
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
+
+#include "platform/cp437.h"
 
 namespace posix {
 
@@ -48,6 +51,11 @@ void writeAll(const char* data, size_t n) {
             return;  // the terminal is gone; nothing more to say to it
         }
     }
+}
+
+void writeVisible(const char* text) {
+    const std::string shown = platform::cp437Visible(text);
+    writeAll(shown.data(), shown.size());
 }
 
 }  // namespace posix

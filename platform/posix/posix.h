@@ -27,4 +27,8 @@ void waitUntil(int64_t until, bool (*wait)(int64_t until));
 // gives up once it is gone.
 void writeAll(const char* data, size_t n);
 
+// The game's own text on standard output, which may be a terminal: messages quote
+// names from files, so none of their bytes may steer it.
+void writeVisible(const char* text);
+
 }  // namespace posix

@@ -648,7 +648,7 @@ void delay(unsigned ms) {
 
 void writeStdout(const char* text) {
     restoredLines.flush();
-    writeAll(text, std::strlen(text));
+    posix::writeVisible(text);
 }
 
 [[noreturn]] void exitProgram(int code) {

@@ -802,9 +802,7 @@ void delay(unsigned ms) {
 
 void writeStdout(const char* text) {
     restoredLines.flush();
-    // Messages quote names from files: none of their bytes may steer the terminal.
-    const std::string shown = cp437Visible(text);
-    writeAll(shown.data(), shown.size());
+    posix::writeVisible(text);
 }
 
 [[noreturn]] void exitProgram(int code) {

@@ -102,6 +102,16 @@ TEST_F(WindowMenu, ALevelThatCannotLoadIsALineOnStandardOutput) {
     EXPECT_EQ(game->out(), "Can't load: missing.glz\n");
 }
 
+// Standard output may be the terminal the window was started from: a list entry's
+// control bytes reach it as the glyphs the game's screen shows, never as commands.
+TEST_F(WindowMenu, ALevelNameOfEscapeSequencesReachesStandardOutputAsGlyphs) {
+    std::ofstream(dir + "/gloz.dat", std::ios::binary) << "x\x1b]0;PWNED\x07\r\n";
+    start();
+    server->xdotool("key space");
+    EXPECT_EQ(game->waitExit(), 1);
+    EXPECT_EQ(game->out(), "Can't load: x←]0;PWNED•.glz\n");
+}
+
 TEST_F(WindowMenu, ALevelFileThatCannotLoadInTestMode) {
     game = std::make_unique<xs::Game>(server.get(), GLOZ_PC_SDL,
                                       std::vector<std::string>{"nothere.glz"}, dir);
