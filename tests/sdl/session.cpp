@@ -196,6 +196,9 @@ Game::Game(const XServer* server, const std::string& program, const std::vector<
                                "LSAN_OPTIONS=detect_leaks=0"};
     e.push_back(server ? "DISPLAY=" + server->display() : "DISPLAY");
     e.insert(e.end(), env.begin(), env.end());
+    // A trace left by an earlier program in this folder would answer for this one.
+    std::error_code ec;
+    std::filesystem::remove(dir + "/trace.txt", ec);
     pid_ = spawn(argv, e, dir, dir + "/out.txt", dir + "/err.txt");
 }
 
