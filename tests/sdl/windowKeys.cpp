@@ -83,7 +83,10 @@ class MenuChars : public testing::TestWithParam<MenuCase> {};
 TEST_P(MenuChars, CharactersTheTextInputDoesNotGive) {
     const MenuCase& c = GetParam();
     const sdl::MenuChars m = sdl::menuChars(c.key, c.sym, c.mod);
-    EXPECT_EQ(std::vector<int>(m.chars, m.chars + m.count), c.chars) << c.what;
+    // By index: GCC at -O3 takes the range form for a read of uninitialised bytes.
+    std::vector<int> got;
+    for (int i = 0; i < m.count; ++i) got.push_back(m.chars[i]);
+    EXPECT_EQ(got, c.chars) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
