@@ -10,9 +10,16 @@
 
 namespace {
 
+// By index: GCC at -O3 takes the range form for a read of the unused bytes.
+std::vector<int> counted(const uint8_t* bytes, int count) {
+    std::vector<int> v;
+    for (int i = 0; i < count; ++i) v.push_back(bytes[i]);
+    return v;
+}
+
 std::vector<int> bytesOf(SDL_Scancode key, bool make) {
     const sdl::KeyBytes k = sdl::pcKeyBytes(key, make);
-    return std::vector<int>(k.bytes, k.bytes + k.count);
+    return counted(k.bytes, k.count);
 }
 
 struct KeyCase {
@@ -83,10 +90,7 @@ class MenuChars : public testing::TestWithParam<MenuCase> {};
 TEST_P(MenuChars, CharactersTheTextInputDoesNotGive) {
     const MenuCase& c = GetParam();
     const sdl::MenuChars m = sdl::menuChars(c.key, c.sym, c.mod);
-    // By index: GCC at -O3 takes the range form for a read of uninitialised bytes.
-    std::vector<int> got;
-    for (int i = 0; i < m.count; ++i) got.push_back(m.chars[i]);
-    EXPECT_EQ(got, c.chars) << c.what;
+    EXPECT_EQ(counted(m.chars, m.count), c.chars) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
