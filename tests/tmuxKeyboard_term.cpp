@@ -240,14 +240,29 @@ std::string describe(const Outcome& o) {
     return line;
 }
 
-// One send-keys of Right: one cell.
-TEST(TmuxKeyboard, TapMovesOneCell) {
+// Each send-keys of Right is one cell, also when they come quickly one after
+// another: taps right at the end of a tap's linger once ran into a hold.
+TEST(TmuxKeyboard, TapsMoveOneCellEach) {
     NEED_TMUX();
-    Outcome o = play({{0, "Right"}});
-    ASSERT_FALSE(o.samples.empty()) << "the game did not start";
-    std::printf("tap: %s\n", describe(o).c_str());
-    EXPECT_EQ(o.cells, 1) << describe(o);
-    EXPECT_EQ(o.jumps, 0);
+    const struct {
+        const char* name;
+        std::vector<Send> schedule;
+        int cells;
+    } cases[] = {
+        {"one tap", {{0, "Right"}}, 1},
+        {"three taps 100 ms apart", {{0, "Right"}, {100, "Right"}, {200, "Right"}}, 3},
+        {"three taps 200 ms apart", {{0, "Right"}, {200, "Right"}, {400, "Right"}}, 3},
+        {"four taps 250 ms apart",
+         {{0, "Right"}, {250, "Right"}, {500, "Right"}, {750, "Right"}},
+         4},
+    };
+    for (const auto& c : cases) {
+        Outcome o = play(c.schedule);
+        ASSERT_FALSE(o.samples.empty()) << "the game did not start";
+        std::printf("%s: %s\n", c.name, describe(o).c_str());
+        EXPECT_EQ(o.cells, c.cells) << c.name << ": " << describe(o);
+        EXPECT_EQ(o.jumps, 0) << c.name;
+    }
 }
 
 // Space with Right, in one write either way round or with Right a little after

@@ -543,6 +543,14 @@ void takeTerminalClick(int x, int y) {
     queueChar(static_cast<uint8_t>(platform::clickScan));
 }
 
+// typedKey
+// A key the terminal typed, with no release to follow: its make, unless it is a
+// second tap, whose break goes first and whose make comes a moment later.
+void typedKey(uint8_t scan, int64_t now) {
+    if (linger.press(scan, now)) handler(scan);
+    while (uint8_t b = linger.expire(now)) handler(b);
+}
+
 // dispatch
 // One decoded item: a key to the hooked handler, or to the menu's queue.
 void dispatch(const term::Input& in, int64_t now) {
@@ -571,8 +579,7 @@ void dispatch(const term::Input& in, int64_t now) {
         const bool guessed =
             in.form == term::KeyForm::plain || (in.form == term::KeyForm::bare && !bareConfirmed);
         if (guessed && in.kind != term::KeyKind::release) {
-            handler(in.scan);
-            linger.press(in.scan, now);
+            typedKey(in.scan, now);
             if (in.form == term::KeyForm::bare) barePressed[k] = true;
             return;
         }
@@ -582,8 +589,7 @@ void dispatch(const term::Input& in, int64_t now) {
         handler(in.kind == term::KeyKind::release ? static_cast<uint8_t>(in.scan | 0x80) : in.scan);
     } else if (handler) {
         if (in.kind == term::KeyKind::release) return;
-        handler(in.scan);
-        linger.press(in.scan, now);
+        typedKey(in.scan, now);
     } else if (in.kind != term::KeyKind::release) {
         // Shifts and locks alone type nothing.
         if (in.ch == 0 && isModifierKey(in.scan)) return;
@@ -627,7 +633,7 @@ void runTimers(int64_t now) {
     decoder.poll(now);
     drainDecoder(now);
     if (!handler || keyMode == KeyMode::console) return;
-    while (uint8_t k = linger.expire(now)) handler(static_cast<uint8_t>(k | 0x80));
+    while (uint8_t b = linger.expire(now)) handler(b);
 }
 
 void readInput() {
