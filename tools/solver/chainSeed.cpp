@@ -35,7 +35,8 @@ std::string shifted(const std::string& script, int32_t offset) {
         if (line.empty() || line[0] == '#' || line.rfind("end", 0) == 0) continue;
         const size_t space = line.find(' ');
         if (space == std::string::npos) continue;
-        out += std::to_string(std::stol(line.substr(0, space)) + offset) + line.substr(space) + "\n";
+        out +=
+            std::to_string(std::stol(line.substr(0, space)) + offset) + line.substr(space) + "\n";
     }
     return out;
 }
@@ -113,7 +114,8 @@ int main(int argc, char** argv) {
         const DemoResult r = playIn(alone, proof, n + ".glz", error);
         if (!r.exited) {
             fs::remove_all(work, ec);
-            return fail(error.empty() ? "the proof of " + n + " does not win it" : n + ": " + error);
+            return fail(error.empty() ? "the proof of " + n + " does not win it"
+                                      : n + ": " + error);
         }
         script += shifted(proof, offset);
         lastFrame = offset + sim::now();
