@@ -45,10 +45,19 @@ const Case cases[] = {
     {"held, fast repeats",
      {{0, right}, {500, right}, {533, right}, {566, right}},
      {{0, right}, {200, up(right)}, {500, right}, {533, right}, {566, right}, {632, up(right)}}},
-    // Ten repeats a second: two periods would be 200 ms, the ceiling is 90.
+    // Twenty a second: two periods would be 100 ms, the ceiling is 90.
     {"held, slow repeats",
+     {{0, right}, {400, right}, {450, right}},
+     {{0, right}, {200, up(right)}, {400, right}, {450, right}, {540, up(right)}}},
+    // Ten a second is slower than keyboards repeat: taps, each kept apart.
+    {"ten makes a second",
      {{0, right}, {400, right}, {500, right}},
-     {{0, right}, {200, up(right)}, {400, right}, {500, right}, {590, up(right)}}},
+     {{0, right},
+      {200, up(right)},
+      {400, right},
+      {500, up(right)},
+      {560, right},
+      {760, up(right)}}},
     // Forty a second: two periods would be 50 ms, the floor is 60.
     {"held, very fast repeats",
      {{0, right}, {300, right}, {325, right}},

@@ -30,7 +30,7 @@ public:
     // A repeating key when another key goes down.
     static constexpr int64_t carryUs = 80'000;
     // Makes further apart than this are taps, not a keyboard's repeats.
-    static constexpr int64_t maxRepeatGapUs = 100'000;
+    static constexpr int64_t maxRepeatGapUs = 60'000;
     // Between a second tap's break and its make: longer than a frame of the game.
     static constexpr int64_t retapGapUs = 60'000;
 
