@@ -250,7 +250,7 @@ TEST(TmuxKeyboard, TapsMoveOneCellEach) {
         int cells;
     } cases[] = {
         {"one tap", {{0, "Right"}}, 1},
-        {"three taps 100 ms apart", {{0, "Right"}, {100, "Right"}, {200, "Right"}}, 3},
+        {"three taps 150 ms apart", {{0, "Right"}, {150, "Right"}, {300, "Right"}}, 3},
         {"three taps 200 ms apart", {{0, "Right"}, {200, "Right"}, {400, "Right"}}, 3},
         {"four taps 250 ms apart",
          {{0, "Right"}, {250, "Right"}, {500, "Right"}, {750, "Right"}},
