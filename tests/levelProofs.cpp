@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "builds/demo/keyScript.h"
 #include "tests/support.h"
 
 namespace {
@@ -205,28 +206,6 @@ TEST_F(EndingRoom, ScriptShowsTheMessageAndEscLeaves) {
     EXPECT_EQ(r.exitCode, 0);
 }
 
-namespace {
-
-// The events of a proof moved later by offset ticks; its end line left out.
-std::string shifted(const std::string& script, int32_t offset, int32_t& lastTick) {
-    std::string out;
-    size_t pos = 0;
-    while (pos < script.size()) {
-        size_t end = script.find('\n', pos);
-        if (end == std::string::npos) end = script.size();
-        const std::string line = script.substr(pos, end - pos);
-        pos = end + 1;
-        if (line.empty() || line[0] == '#' || line.rfind("end", 0) == 0) continue;
-        const size_t space = line.find(' ');
-        const int32_t tick = std::stoi(line.substr(0, space)) + offset;
-        lastTick = std::max(lastTick, tick);
-        out += std::to_string(tick) + line.substr(space) + "\n";
-    }
-    return out;
-}
-
-}  // namespace
-
 class LevelSequence : public GameTest {};
 
 // A whole game as a player would have it: from the menu, level after level, the
@@ -249,11 +228,9 @@ TEST_F(LevelSequence, ProofsInTurnFromTheMenuReachTheEndingRoom) {
 
     std::string script = "menu Enter\n";
     int32_t offset = 0;
-    int32_t lastTick = 0;
     const auto playable = playableLevels();
     for (size_t i = 0; i < playable.size(); ++i) {
-        script +=
-            shifted(readSource(levelsDir + "proofs/" + playable[i] + ".keys"), offset, lastTick);
+        script += shiftedScript(readSource(levelsDir + "proofs/" + playable[i] + ".keys"), offset);
         offset += exitTick[i] + 1;
     }
     script += "end " + std::to_string(offset + 20) + "\n";

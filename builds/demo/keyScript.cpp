@@ -135,3 +135,24 @@ bool parseKeyScript(std::string_view text, KeyScript& script, std::string& error
     }
     return true;
 }
+
+std::string shiftedScript(std::string_view script, int32_t offset) {
+    std::string out;
+    size_t pos = 0;
+    while (pos < script.size()) {
+        size_t end = script.find('\n', pos);
+        if (end == std::string_view::npos) end = script.size();
+        const std::string_view line = script.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.empty() || line[0] == '#' || line.substr(0, 3) == "end") continue;
+        const size_t space = line.find(' ');
+        int32_t tick = 0;
+        if (space == std::string_view::npos ||
+            std::from_chars(line.data(), line.data() + space, tick).ec != std::errc())
+            continue;
+        out += std::to_string(tick + offset);
+        out += line.substr(space);
+        out += '\n';
+    }
+    return out;
+}

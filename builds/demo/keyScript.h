@@ -28,3 +28,7 @@ bool parseKeyScript(std::string_view text, KeyScript& script, std::string& error
 
 // The scan code of a key name (Esc, Space, a letter, a digit, 0xNN ...), or -1.
 int scanCodeOfKey(std::string_view name);
+
+// The tick lines of a script moved later by offset ticks, with comments and the
+// end line left out: a level's proof placed after the levels played before it.
+std::string shiftedScript(std::string_view script, int32_t offset);

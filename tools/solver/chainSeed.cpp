@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "builds/demo/demoRunner.h"
+#include "builds/demo/keyScript.h"
 #include "game/state.h"
 #include "platform/sim/sim.h"
 
@@ -21,24 +22,6 @@ namespace fs = std::filesystem;
 std::string readWhole(const fs::path& path) {
     std::ifstream f(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-// The events of a proof moved later by offset ticks; its end line left out.
-std::string shifted(const std::string& script, int32_t offset) {
-    std::string out;
-    size_t pos = 0;
-    while (pos < script.size()) {
-        size_t end = script.find('\n', pos);
-        if (end == std::string::npos) end = script.size();
-        const std::string line = script.substr(pos, end - pos);
-        pos = end + 1;
-        if (line.empty() || line[0] == '#' || line.rfind("end", 0) == 0) continue;
-        const size_t space = line.find(' ');
-        if (space == std::string::npos) continue;
-        out +=
-            std::to_string(std::stol(line.substr(0, space)) + offset) + line.substr(space) + "\n";
-    }
-    return out;
 }
 
 // Plays a script in folder, which becomes the working folder meanwhile.
@@ -117,7 +100,7 @@ int main(int argc, char** argv) {
             return fail(error.empty() ? "the proof of " + n + " does not win it"
                                       : n + ": " + error);
         }
-        script += shifted(proof, offset);
+        script += shiftedScript(proof, offset);
         lastFrame = offset + sim::now();
         offset = lastFrame + 1;
     }
