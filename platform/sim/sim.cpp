@@ -64,11 +64,11 @@ void scheduleKey(int32_t tick, uint8_t byte) {
 
 void queueMenuChar(uint8_t c) { m.menuChars.push_back(c); }
 
-void queueClick(int col, int row) {
+void queueClick(int col, int row, platform::ClickKind kind) {
     if (!m.clicksWanted || col < 1 || row < 1 || col > m.screen.cols() ||
         row > platform::TextScreen::rows)
         return;
-    m.clicks.push(col, row);
+    m.clicks.push(col, row, kind);
     m.menuChars.push_back(0);
     m.menuChars.push_back(static_cast<uint8_t>(platform::clickScan));
 }
@@ -140,6 +140,6 @@ void wantClicks(bool on) {
     if (!on) m.clicks.clear();
 }
 
-bool takeClick(int& col, int& row) { return m.clicks.take(col, row); }
+bool takeClick(int& col, int& row, ClickKind& kind) { return m.clicks.take(col, row, kind); }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
-// gloz4-edit FILE: the level in the game's own colours, a tile a key, the level
-// checker's word after every change, a test run in the game, and the solver.
+// gloz4-edit FILE: the level in the game's own colours, a tile a key that paints
+// on, shapes and blocks, the mouse, the level checker's word after every change,
+// a test run in the game told in the editor's words, the solver, and F1's help.
 // Built for the terminal, and as gloz4-edit-sdl for a window (GLOZ_EDIT_WINDOW).
 #include <algorithm>
 #include <csignal>
@@ -18,7 +19,10 @@
 #include "platform/platform.h"
 #include "platform/pointer.h"
 #include "tools/edit/editLevel.h"
+#include "tools/edit/helpScreen.h"
 #include "tools/edit/programs.h"
+#include "tools/edit/runOutcome.h"
+#include "tools/edit/shapes.h"
 #include "tools/level/levelCheck.h"
 #ifdef GLOZ_EDIT_WINDOW
 #include "platform/sdl/sdlWindow.h"
@@ -46,15 +50,19 @@ constexpr int solveSeconds = 30;
 
 constexpr int keyCtrlC = 3;
 constexpr int keyTab = 9;
+constexpr int keyEnter = 13;
 constexpr int keyEsc = 27;
 constexpr int keyCtrlQ = 17;
 constexpr int keyCtrlS = 19;
 constexpr uint8_t scanKeyUp = 72, scanKeyDown = 80, scanKeyLeft = 75, scanKeyRight = 77;
 constexpr uint8_t scanHome = 71, scanEnd = 79, scanPageUp = 73, scanPageDown = 81;
+constexpr uint8_t scanF1 = 59;
+constexpr uint8_t wallCode = 219;
 
 constexpr uint8_t textAttr = 7;
 constexpr uint8_t problemAttr = 0x4F;  // white on red
 constexpr uint8_t noteAttr = 0x1F;     // white on blue
+constexpr uint8_t markAttr = 0x70;     // black on grey: the marked block
 
 struct Editor {
     std::string path;
@@ -66,6 +74,19 @@ struct Editor {
     size_t shownProblem = 0;
     std::string note;  // a message for the next screen only
     uint8_t noteColour = noteAttr;
+    // Painting: the tile a click or a shape puts down, and the way a tile key
+    // steps the cursor on after placing (none when stepping is off).
+    uint8_t pen = wallCode;
+    bool stepOn = true;
+    int stepX = 1;
+    int stepY = 0;
+    // A block being marked from the anchor to the cursor, or a paste being
+    // placed with its top left corner at the cursor.
+    bool marking = false;
+    int anchorX = 0;
+    int anchorY = 0;
+    bool pasting = false;
+    edit::Block clip;
 };
 
 Editor ed;
@@ -128,8 +149,24 @@ void draw() {
     for (int y = 0; y < mapRows; ++y)
         for (int x = 0; x < mapCols; ++x)
             putBlock(static_cast<int16_t>(x), static_cast<int16_t>(y), g.cell[y][x]);
+    if (ed.marking) {
+        const edit::Rect r = edit::rectOf(ed.anchorX, ed.anchorY, ed.cx, ed.cy);
+        platform::textattr(markAttr);
+        for (int y = r.y0; y <= r.y1; ++y)
+            for (int x = r.x0; x <= r.x1; ++x) {
+                platform::gotoxy(x + 1, y + 1);
+                platform::putch(g.cell[y][x]);
+            }
+    }
+    // A paste where it would land, its tiles in their colours on blue.
+    if (ed.pasting)
+        for (const edit::Cell& c : edit::pasteCells(ed.clip, ed.cx, ed.cy)) {
+            platform::textattr(static_cast<uint8_t>(0x10 | (foreColor[c.code] & 0x0F)));
+            platform::gotoxy(c.x + 1, c.y + 1);
+            platform::putch(c.code);
+        }
     // The cell of the problem shown, in the colours of its message.
-    if (const levelTool::Problem* pr = problemToShow()) {
+    if (const levelTool::Problem* pr = ed.marking || ed.pasting ? nullptr : problemToShow()) {
         const int x = std::min(pr->column, mapCols) - 1;
         const int y = std::min(pr->line, mapRows) - 1;
         platform::textattr(problemAttr);
@@ -151,10 +188,36 @@ void draw() {
     platform::textattr(textAttr);
     platform::gotoxy(1 + (edit::numPaletteTiles % 13) * 3, paletteRow + 1);
     platform::clreol();
+    // Beside the palette: the pen's tile and where a tile key steps on to.
+    const int penCol = 2 + (edit::numPaletteTiles % 13) * 3;
+    putBlock(static_cast<int16_t>(penCol - 1), static_cast<int16_t>(paletteRow), ed.pen);
+    platform::textattr(textAttr);
+    const uint8_t stepGlyph = !ed.stepOn     ? '-'
+                              : ed.stepX > 0 ? 0x1A
+                              : ed.stepX < 0 ? 0x1B
+                              : ed.stepY < 0 ? 0x18
+                                             : 0x19;
+    platform::putch(stepGlyph);
+    platform::gotoxy(penCol + 3, paletteRow + 1);
+    platform::cputs("F1 help");
 
     if (!ed.note.empty()) {
         wrappedText(infoRow, 3, ed.note, ed.noteColour);
         ed.note.clear();
+    } else if (ed.marking || ed.pasting) {
+        char head[96];
+        if (ed.marking) {
+            const edit::Rect r = edit::rectOf(ed.anchorX, ed.anchorY, ed.cx, ed.cy);
+            std::snprintf(head, sizeof head, "Block %dx%d at %d:%d: F O L E M C X", r.width(),
+                          r.height(), r.y0 + 1, r.x0 + 1);
+        } else {
+            std::snprintf(head, sizeof head, "Paste %dx%d at %d:%d:", ed.clip.width, ed.clip.height,
+                          ed.cy + 1, ed.cx + 1);
+        }
+        textAt(infoRow, head, textAttr);
+        textAt(checkRow, ed.marking ? "Enter or Esc: no block." : "Enter lands it, Esc drops it.",
+               textAttr);
+        textAt(checkRow + 1, "", textAttr);
     } else {
         textAt(infoRow, describeCell(g.cell[ed.cy][ed.cx]), textAttr);
         if (const levelTool::Problem* pr = problemToShow()) {
@@ -257,13 +320,17 @@ void keepProof(const std::string& lead, const std::string& script) {
         say("Not kept: " + error, problemAttr);
 }
 
-// Whether a key script, played by the demo runner, takes the level's exit: in a
-// folder without a level list the exit asks for a next level that is not there.
-bool scriptWins(const std::string& dir, const std::string& name, const std::string& keys) {
-    const edit::RunResult r =
-        edit::runProgram(edit::programBeside("gloz4-pc-demo"), {name, keys}, dir, {}, true, 0);
-    return r.started && r.output.rfind("Can't load: [NOT_FOUND]\n", 0) == 0 &&
-           r.output.find("\nexit 1\n") != std::string::npos;
+// How a run of keys ended, from the demo runner's replays of them: in a folder
+// without a level list the exit asks for a next level that is not there.
+edit::RunOutcome judgeKeys(const std::string& dir, const std::string& name,
+                           const std::string& keys) {
+    const std::string runner = edit::programBeside("gloz4-pc-demo");
+    const std::string cut = dir + "/cut.keys";
+    return edit::judgeRun(keys, [&](int32_t endTick) {
+        std::string error;
+        if (!edit::saveFile(cut, edit::scriptEndingAt(keys, endTick), error)) return std::string();
+        return edit::runProgram(runner, {name, "cut.keys"}, dir, {}, true, 0).output;
+    });
 }
 
 // The terminal given back to the shell's modes for the game, or the window
@@ -294,20 +361,35 @@ void testRun() {
         giveScreenAway(false);
         if (!r.started || !r.error.empty()) {
             say(r.error, problemAttr);
-        } else if (scriptWins(dir, name, keys)) {
-            std::string script = readWhole(keys);
-            script = "# " + fs::path(ed.path).stem().string() + ": a test run in " + editorName +
-                     " that won\n" + script;
-            keepProof("A win!", script);
         } else {
-            say("Test run over: no win to keep.");
+            std::string script = readWhole(keys);
+            const edit::RunOutcome o = judgeKeys(dir, name, script);
+            const std::string told = "Test run " + edit::describe(o) + ".";
+            if (o.kind == edit::RunOutcome::won) {
+                script = "# " + fs::path(ed.path).stem().string() + ": a test run in " +
+                         editorName + " that won\n" + script;
+                keepProof("A win! " + told, script);
+            } else {
+                say(told + " No win to keep.",
+                    o.kind == edit::RunOutcome::lost ? problemAttr : noteAttr);
+            }
         }
     }
     edit::removeTree(dir);
 }
 
-// The solver on the level as it stands, for a limited time.
+// The solver on the level as it stands, for a limited time; on a level the
+// checker refuses, the first reason instead.
 void solve() {
+    if (!ed.problems.empty()) {
+        const levelTool::Problem& pr = ed.problems.front();
+        ed.cx = std::min(pr.column, mapCols) - 1;
+        ed.cy = std::min(pr.line, mapRows) - 1;
+        say("Not playable as it stands: " + std::to_string(pr.line) + ":" +
+                std::to_string(pr.column) + " " + pr.message,
+            problemAttr);
+        return;
+    }
     const std::string dir = edit::makeTempDir();
     if (dir.empty()) {
         say("Cannot make a folder to solve in.", problemAttr);
@@ -338,16 +420,104 @@ void solve() {
 void moveCursor(int dx, int dy) {
     ed.cx = (ed.cx + dx + mapCols) % mapCols;
     ed.cy = (ed.cy + dy + mapRows) % mapRows;
+    ed.stepX = dx;
+    ed.stepY = dy;
 }
 
-// A click: the cursor to the last map cell clicked.
+// A shape as one step, and the checker's word on it.
+void placeShape(const std::vector<edit::Cell>& cells) {
+    if (ed.history.placeAll(cells)) recheck();
+}
+
+// A tile key: the tile at the cursor, the pen takes it, the cursor one cell on
+// (stopping at the map's edge, where painting a row ends).
+void paintKey(uint8_t code) {
+    ed.pen = code;
+    if (ed.history.place(ed.cx, ed.cy, code)) recheck();
+    if (!ed.stepOn) return;
+    ed.cx = std::clamp(ed.cx + ed.stepX, 0, mapCols - 1);
+    ed.cy = std::clamp(ed.cy + ed.stepY, 0, mapRows - 1);
+}
+
+// A key on a marked block; false when the key means nothing to it.
+bool blockKey(int k) {
+    const edit::Rect r = edit::rectOf(ed.anchorX, ed.anchorY, ed.cx, ed.cy);
+    const edit::Grid& g = ed.history.grid();
+    switch (k) {
+    case 'F': placeShape(edit::fillCells(r, ed.pen)); break;
+    case 'O': placeShape(edit::outlineCells(r, ed.pen)); break;
+    case 'E': placeShape(edit::fillCells(r, tileEmpty)); break;
+    case 'M': placeShape(edit::mirrorCells(g, r)); break;
+    case 'L': placeShape(edit::lineCells(ed.anchorX, ed.anchorY, ed.cx, ed.cy, ed.pen)); break;
+    case 'C':
+    case 'X':
+        ed.clip = edit::copyBlock(g, r);
+        if (k == 'X') placeShape(edit::fillCells(r, tileEmpty));
+        say((k == 'C' ? "Copied " : "Cut ") + std::to_string(r.width()) + "x" +
+            std::to_string(r.height()) + ": P pastes it.");
+        ed.cx = r.x0;
+        ed.cy = r.y0;
+        break;
+    default: return false;
+    }
+    ed.marking = false;
+    return true;
+}
+
+void landPaste() {
+    placeShape(edit::pasteCells(ed.clip, ed.cx, ed.cy));
+    ed.pasting = false;
+}
+
+// Clicks: a press places the pen's tile and a drag paints on, as one step a
+// stroke; a right click takes the tile under it as the pen; the palette picks a
+// pen. While marking, a press moves the anchor and a drag the other corner;
+// while pasting, a press lands the block there.
 void takeClicks() {
     int col = 0;
     int row = 0;
-    while (platform::takeClick(col, row)) {
+    platform::ClickKind kind;
+    while (platform::takeClick(col, row, kind)) {
+        if (row == paletteRow || row == paletteRow + 1) {
+            const int i = (row - paletteRow) * 13 + (col - 1) / 3;
+            if (kind != platform::ClickKind::drag && i < edit::numPaletteTiles)
+                ed.pen = edit::paletteTiles[i].code;
+            continue;
+        }
         if (col > mapCols || row > mapRows) continue;
-        ed.cx = col - 1;
-        ed.cy = row - 1;
+        const int x = col - 1;
+        const int y = row - 1;
+        if (kind == platform::ClickKind::pick) {
+            ed.pen = ed.history.grid().cell[y][x];
+            continue;
+        }
+        if (ed.pasting) {
+            ed.cx = x;
+            ed.cy = y;
+            if (kind == platform::ClickKind::press) landPaste();
+            continue;
+        }
+        if (ed.marking) {
+            if (kind == platform::ClickKind::press) {
+                ed.anchorX = x;
+                ed.anchorY = y;
+            }
+            ed.cx = x;
+            ed.cy = y;
+            continue;
+        }
+        if (kind == platform::ClickKind::press) {
+            // A new stroke, which the drags after the press join.
+            ed.history.endStroke();
+            ed.history.placeJoined(x, y, ed.pen);
+        } else {
+            // A fast drag skips cells: the line between keeps the stroke whole.
+            for (const edit::Cell& c : edit::lineCells(ed.cx, ed.cy, x, y, ed.pen))
+                ed.history.placeJoined(c.x, c.y, c.code);
+        }
+        ed.cx = x;
+        ed.cy = y;
+        recheck();
     }
 }
 
@@ -366,6 +536,7 @@ bool handleKey(int k) {
         case scanEnd: ed.cx = mapCols - 1; break;
         case scanPageUp: ed.cy = 0; break;
         case scanPageDown: ed.cy = mapRows - 1; break;
+        case scanF1: edit::runHelp(); break;
         default: break;
         }
         return true;
@@ -376,6 +547,35 @@ bool handleKey(int k) {
     if (k == keyEsc && windowClosed()) {
         closedByWindow = true;
         return false;
+    }
+    // Esc first drops a mark or a paste.
+    if (k == keyEsc && (ed.marking || ed.pasting)) {
+        ed.marking = ed.pasting = false;
+        return true;
+    }
+    if (k == keyEnter) {
+        if (ed.pasting) {
+            landPaste();
+        } else {
+            ed.marking = !ed.marking;
+            ed.anchorX = ed.cx;
+            ed.anchorY = ed.cy;
+        }
+        return true;
+    }
+    if (ed.marking && blockKey(k)) return true;
+    if (k == 'P') {
+        if (ed.clip.empty()) {
+            say("Nothing to paste: mark a block (Enter), then C or X.");
+        } else {
+            ed.marking = false;
+            ed.pasting = true;
+        }
+        return true;
+    }
+    if (k == 'a') {
+        ed.stepOn = !ed.stepOn;
+        return true;
     }
     if (k == keyEsc || k == keyCtrlQ)
         return modified() ? !ask("Unsaved changes. Quit without saving?") : false;
@@ -411,7 +611,7 @@ bool handleKey(int k) {
         return true;
     }
     if (const edit::TileInfo* t = edit::tileOfKey(k)) {
-        if (ed.history.place(ed.cx, ed.cy, t->code)) recheck();
+        paintKey(t->code);
         return true;
     }
     return true;
