@@ -24,6 +24,7 @@ struct Machine {
     uint64_t pit = 0;  // input clocks of the PC timer since start
     int busyReads = 0;
     int32_t endTick = -1;
+    bool endInDelays = false;
     std::vector<ScheduledKey> keys;  // sorted by tick, in order of scheduling
     size_t nextKey = 0;
     std::deque<uint8_t> menuChars;
@@ -73,6 +74,7 @@ void queueClick(int col, int row, platform::ClickKind kind) {
     m.menuChars.push_back(static_cast<uint8_t>(platform::clickScan));
 }
 void setEndTick(int32_t tick) { m.endTick = tick; }
+void setEndInDelays(bool on) { m.endInDelays = on; }
 const platform::TextScreen& screen() { return m.screen; }
 const std::string& stdoutText() { return m.out; }
 int32_t now() { return ticksNow(); }
@@ -128,6 +130,7 @@ void idle() {
 void delay(unsigned ms) {
     m.busyReads = 0;
     m.pit += (static_cast<uint64_t>(ms) * pitHz + 500) / 1000;
+    if (m.endInDelays && m.endTick >= 0 && ticksNow() >= m.endTick) throw sim::EndReached{};
     deliverDueKeys();
 }
 

@@ -36,6 +36,9 @@ void queueMenuChar(uint8_t c);
 void queueClick(int col, int row, platform::ClickKind kind = platform::ClickKind::press);
 // Stop the run (EndReached) at the first clock read of tick or later; -1: never.
 void setEndTick(int32_t tick);
+// With on, a delay that reaches the end tick stops the run too, on the screen
+// shown while it waits (a hit's message); off again at reset().
+void setEndInDelays(bool on);
 
 const platform::TextScreen& screen();
 const std::string& stdoutText();

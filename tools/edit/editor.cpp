@@ -189,7 +189,7 @@ void draw() {
     platform::gotoxy(1 + (edit::numPaletteTiles % 13) * 3, paletteRow + 1);
     platform::clreol();
     // Beside the palette: the pen's tile and where a tile key steps on to.
-    const int penCol = 2 + (edit::numPaletteTiles % 13) * 3;
+    const int penCol = 1 + (edit::numPaletteTiles % 13) * 3;
     putBlock(static_cast<int16_t>(penCol - 1), static_cast<int16_t>(paletteRow), ed.pen);
     platform::textattr(textAttr);
     const uint8_t stepGlyph = !ed.stepOn     ? '-'
@@ -215,7 +215,8 @@ void draw() {
                           ed.cy + 1, ed.cx + 1);
         }
         textAt(infoRow, head, textAttr);
-        textAt(checkRow, ed.marking ? "Enter or Esc: no block." : "Enter lands it, Esc drops it.",
+        textAt(checkRow,
+               ed.marking ? "Enter or Esc drops the mark." : "Enter lands it, Esc drops it.",
                textAttr);
         textAt(checkRow + 1, "", textAttr);
     } else {
@@ -329,7 +330,8 @@ edit::RunOutcome judgeKeys(const std::string& dir, const std::string& name,
     return edit::judgeRun(keys, [&](int32_t endTick) {
         std::string error;
         if (!edit::saveFile(cut, edit::scriptEndingAt(keys, endTick), error)) return std::string();
-        return edit::runProgram(runner, {name, "cut.keys"}, dir, {}, true, 0).output;
+        return edit::runProgram(runner, {"--end-in-pauses", name, "cut.keys"}, dir, {}, true, 0)
+            .output;
     });
 }
 
@@ -364,7 +366,8 @@ void testRun() {
         } else {
             std::string script = readWhole(keys);
             const edit::RunOutcome o = judgeKeys(dir, name, script);
-            const std::string told = "Test run " + edit::describe(o) + ".";
+            std::string told = "Test run " + edit::describe(o);
+            if (told.back() != '!' && told.back() != '.') told += '.';
             if (o.kind == edit::RunOutcome::won) {
                 script = "# " + fs::path(ed.path).stem().string() + ": a test run in " +
                          editorName + " that won\n" + script;

@@ -8,7 +8,4 @@ namespace edit {
 // or any key on the last page); keys page on. Clicks meanwhile are dropped.
 void runHelp();
 
-// What a tile does in play, in a sentence; nullptr for a code without a role.
-const char* tilePlayText(unsigned char code);
-
 }  // namespace edit

@@ -8,7 +8,7 @@ namespace edit {
 
 namespace {
 
-constexpr int statusRow = 20;  // 0-based: the pc build's status line
+constexpr int statusRow = 20;         // 0-based: the pc build's status line
 constexpr int32_t noEndLine = 65536;  // the runner's own stop without one
 constexpr const char* winLine = "Can't load: [NOT_FOUND]\n";
 
@@ -87,8 +87,9 @@ RunOutcome judgeRun(const std::string& keys, const Replay& replay) {
     RunOutcome o;
     if (isWin(whole)) {
         o.kind = RunOutcome::won;
-        // The end line stops before the frame at its tick: the solver's count.
-        o.frames = firstTick(0, end, [&](int32_t t) { return isWin(at(t)); }) - 2;
+        // The end line stops before the frame at its tick, and a frame takes a
+        // tick at the game's own pace: the least end that wins counts the frames.
+        o.frames = firstTick(0, end, [&](int32_t t) { return isWin(at(t)); });
         return o;
     }
     if (whole.exited && whole.exitCode != 0) {

@@ -23,11 +23,12 @@ std::string scriptEndingAt(const std::string& keys, int32_t endTick);
 
 struct RunOutcome {
     enum Kind { won, lost, ended } kind = ended;
-    int frames = 0;      // won: frames to the exit, as the solver counts them
+    int frames = 0;      // won: frames played up to the exit
     std::string reason;  // lost: the game's own words
 };
 
-// The runner's output for the recorded keys stopped at endTick.
+// The runner's output for the recorded keys stopped at endTick, in a pause too
+// (gloz4-pc-demo --end-in-pauses).
 using Replay = std::function<std::string(int32_t endTick)>;
 
 // Won: the game went on to the next level, which a folder of one level lacks.

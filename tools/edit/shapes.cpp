@@ -54,26 +54,24 @@ std::vector<Cell> mirrorCells(const Grid& g, const Rect& r) {
 }
 
 std::vector<Cell> lineCells(int ax, int ay, int bx, int by, uint8_t code) {
-    // Bresenham's, one axis at a time, so that each cell touches the one before
-    // by a side: Gloz cannot cross a corner, and a ladder must be climbable.
+    // The cells the straight line between the centres passes through, stepping
+    // across whichever cell side it meets first; at a corner, up or down first.
+    // Each cell touches the one before by a side: Gloz cannot pass a corner.
     std::vector<Cell> cells;
-    const int dx = std::abs(bx - ax);
-    const int dy = -std::abs(by - ay);
+    const int nx = std::abs(bx - ax);
+    const int ny = std::abs(by - ay);
     const int sx = ax < bx ? 1 : -1;
     const int sy = ay < by ? 1 : -1;
-    int err = dx + dy;
     int x = ax;
     int y = ay;
     cells.push_back({x, y, code});
-    while (x != bx || y != by) {
-        // The step that keeps the line nearer the true one; never past an end.
-        const bool stepX = y == by || (x != bx && std::abs(err + dy) <= std::abs(err + dx));
-        if (stepX) {
-            err += dy;
+    for (int ix = 0, iy = 0; ix < nx || iy < ny;) {
+        if ((1 + 2 * ix) * ny < (1 + 2 * iy) * nx) {
             x += sx;
+            ++ix;
         } else {
-            err += dx;
             y += sy;
+            ++iy;
         }
         cells.push_back({x, y, code});
     }
