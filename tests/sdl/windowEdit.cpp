@@ -171,8 +171,7 @@ TEST_F(WindowEdit, AKeyPlacesATileCtrlSSavesItAndAClickPlacesThePen) {
         int col, row;
         const char* line;
     };
-    for (const Case& c :
-         {Case{12, 9, "9:12 ♦ diamond"}, Case{40, 20, "20:40 ♦"}, Case{1, 1, "1:1 ♦"}}) {
+    for (const Case& c : {Case{12, 9, "9:12 ♦ diamond"}, Case{40, 20, "20:40 ♦"}}) {
         click(c.col, c.row);
         Present p;
         ASSERT_TRUE(waitLine(c.line, &p)) << c.line << ": " << message(p);
@@ -181,13 +180,15 @@ TEST_F(WindowEdit, AKeyPlacesATileCtrlSSavesItAndAClickPlacesThePen) {
     rightClick(21, 20);
     click(13, 9);
     ASSERT_TRUE(waitLine("9:13 █"));
+    click(1, 1);
+    ASSERT_TRUE(waitLine("1:1 █"));
     // A click off the map leaves the cursor where it was; keys act there.
     click(20, 25);
     server->xdotool("key Right");
     ASSERT_TRUE(waitLine("1:2 █"));
     server->xdotool("key ctrl+s");
     ASSERT_TRUE(waitSays("Saved room.glz."));
-    for (int at : {8 * 42 + 11, 19 * 42 + 39, 0}) expected[static_cast<size_t>(at)] = '\x04';
+    for (int at : {8 * 42 + 11, 19 * 42 + 39}) expected[static_cast<size_t>(at)] = '\x04';
     expected[8 * 42 + 12] = '\xdb';
     server->xdotool("key ctrl+q");
     EXPECT_EQ(editor->waitExit(), 0) << "saved: Ctrl-Q quits at once";

@@ -61,9 +61,9 @@ TEST(EditShapes, CopyPasteAndMirrorKeepTheTilesInPlace) {
     ASSERT_EQ(b.height, 2);
     h.placeAll(edit::pasteCells(b, 4, 3));
     h.placeAll(edit::mirrorCells(h.grid(), edit::rectOf(1, 1, 3, 2)));
-    EXPECT_EQ(picture(h.grid(), 6, 8), (std::vector<std::string>{"########", "#cba....",
-                                                                 "#..d....", "#...abc.",
-                                                                 "#...d...", "#......."}));
+    EXPECT_EQ(picture(h.grid(), 6, 8),
+              (std::vector<std::string>{"########", "#cba....", "#..d....", "#...abc.", "#...d...",
+                                        "#......."}));
     // Pasted at the map's far corner, what falls off is left out.
     const auto cells = edit::pasteCells(b, mapCols - 2, mapRows - 1);
     ASSERT_EQ(cells.size(), 2u);
@@ -85,8 +85,8 @@ TEST(EditShapes, ALineStepsBySidesFromEndToEnd) {
         EXPECT_EQ(cells.front().y, c.ay) << c.name;
         EXPECT_EQ(cells.back().x, c.bx) << c.name;
         EXPECT_EQ(cells.back().y, c.by) << c.name;
-        EXPECT_EQ(cells.size(), static_cast<size_t>(std::abs(c.bx - c.ax) +
-                                                    std::abs(c.by - c.ay) + 1))
+        EXPECT_EQ(cells.size(),
+                  static_cast<size_t>(std::abs(c.bx - c.ax) + std::abs(c.by - c.ay) + 1))
             << c.name;
         for (size_t i = 1; i < cells.size(); ++i) {
             EXPECT_EQ(std::abs(cells[i].x - cells[i - 1].x) + std::abs(cells[i].y - cells[i - 1].y),
@@ -160,8 +160,8 @@ edit::RunOutcome judged(const std::vector<std::string>& level, const std::string
     writeLevel(dir.path / "run.glz", level);
     return edit::judgeRun(keys, [&](int32_t end) {
         std::ofstream(dir.path / "cut.keys") << edit::scriptEndingAt(keys, end);
-        return edit::runProgram(GLOZ_DEMO_PC, {"--end-in-pauses", "run.glz", "cut.keys"}, dir.path.string(), {},
-                                true, 0)
+        return edit::runProgram(GLOZ_DEMO_PC, {"--end-in-pauses", "run.glz", "cut.keys"},
+                                dir.path.string(), {}, true, 0)
             .output;
     });
 }
