@@ -217,6 +217,13 @@ test-mode)
             "$money¥█" | "$money○█") ;;
             *) check "gloz4 $args: the level's own money row" same "$(row 1)" "$money¥█" ;;
         esac
+        # The panel names the level by its own name, not by the folders above it.
+        name=${args##*/}
+        name=$(printf '%s' "${name%%.*}" | tr '[:lower:]' '[:upper:]')
+        case $(row 21) in
+            *"─$name─"*) ;;
+            *) check "gloz4 $args: the panel shows $name" same "$(row 21)" "─$name─" ;;
+        esac
         tmux -L "$pane" send-keys -t "$pane" Escape
         check "gloz4 $args: Esc ends test mode with 0" same "$(exitCode)" 0
     done
@@ -246,10 +253,14 @@ choice)
     run "gloz4-palm||$folder" "$g" --palm
     run "gloz4-palm-sdl||$folder" env DISPLAY=:7 "$g" --palm
     run "gloz4-palm||$folder" env DISPLAY=:7 "$g" --palm --terminal
-    run "gloz4-pc|$scratch/work/a b.glz|$folder" "$g" "a b.glz"
-    run "gloz4-pc|$scratch/work/-x.glz|$folder" "$g" -- -x.glz
-    run "gloz4-pc|/abs/level.glz|$folder" "$g" /abs/level.glz
-    run "gloz4-palm-sdl|$scratch/work/l.glz|$folder" "$g" --window --palm ./l.glz
+    # A level plays in its own folder, by its bare name: the name the panel shows.
+    mkdir -p -- "$scratch/work/some"
+    run "gloz4-pc|a b.glz|$scratch/work" "$g" "a b.glz"
+    run "gloz4-pc|-x.glz|$scratch/work" "$g" -- -x.glz
+    run "gloz4-pc|level.glz|/" "$g" /level.glz
+    run "gloz4-pc|l.glz|$scratch/work/some" "$g" some/./l.glz
+    run "gloz4-palm-sdl|l.glz|$scratch/work" "$g" --window --palm ./l.glz
+    run "gloz4: cannot enter the level's folder $scratch/work/none" "$g" none/l.glz
     run "gloz4-pc||$scratch/xdg/gloz4" env XDG_DATA_HOME="$scratch/xdg" "$g"
     run "gloz4-pc||$folder" env XDG_DATA_HOME=relative/xdg "$g"
     # Without the window program a display changes nothing, and --window says so.
@@ -276,7 +287,8 @@ gloz4: cannot make the game folder $scratch/a file/.local/share/gloz4@HOME="\$sc
 gloz4: unknown option --fast (usage: gloz4 [--terminal | --window] [--palm] [FILE.glz])@HOME="\$home"@--fast
 gloz4: one level file at most (usage: gloz4 [--terminal | --window] [--palm] [FILE.glz])@HOME="\$home"@a.glz b.glz
 gloz4: the level file name is empty@HOME="\$home"@""
-gloz4: the level's path is longer than the game takes (81 bytes): /$long@HOME="\$home"@/$long
+gloz4: the level's file name is longer than the game takes (81 bytes): $long@HOME="\$home"@/$long
+gloz4: not a level file: $scratch/some/@HOME="\$home"@some/
 EOF
     check "a failed start makes no game folder" [ ! -e "$folder" ]
     ;;
