@@ -5,10 +5,12 @@
 // file://. Waits poll for what they wait for; a limit only ends a wait that
 // would never end. The game's frames are counted by the clock ticks it has read,
 // never by wall time, so a slow machine makes a case slower, not wrong.
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { deflateRawSync } from 'node:zlib';
 
 import { Browser } from './cdp.mjs';
 
@@ -434,6 +436,132 @@ test('pc: without touch, no touch buttons, and the picture fills the page at 4:3
     check(Math.abs(g.left - g.right) <= 1 && Math.abs(g.top - g.bottom) <= 1, `picture not centred: ${JSON.stringify(g)}`);
     check(Math.min(g.left, g.top) <= 1, `picture smaller than the page allows: ${JSON.stringify(g)}`);
     check(g.rendering === 'pixelated', `picture drawn with ${g.rendering} pixels`);
+});
+
+// --- level links ---------------------------------------------------------------------
+
+// gloz4-level of the plain build (make test-web builds it and names it here).
+const levelTool = process.env.GLOZ_LEVEL_TOOL || join(repo, 'build/tools/level/gloz4-level');
+function runLevelTool(args) {
+    if (!existsSync(levelTool)) throw new Error(`no ${levelTool}: build it (make build) or set GLOZ_LEVEL_TOOL`);
+    return execFileSync(levelTool, args, { encoding: 'latin1', stdio: ['ignore', 'pipe', 'pipe'] });
+}
+function pageUrl(build) { return pathToFileURL(join(pagesDir, `gloz4-${build}.html`)).href; }
+
+// The room with a word on row 5 and the start at (5, 10) on a ledge, where the
+// palmtop's window shows it too.
+function linkedRoomRows(word) {
+    const rows = roomRows();
+    const open = '#' + ' '.repeat(38) + '#';
+    rows[5] = '#' + ' '.repeat(10) + word + ' '.repeat(28 - word.length) + '#';
+    rows[10] = '#    S' + ' '.repeat(33) + '#';
+    rows[11] = '#'.repeat(11) + ' '.repeat(28) + '#';
+    rows[17] = open;
+    return rows;
+}
+
+async function openAddress(browser, address) {
+    const page = await browser.newPage();
+    await page.send('Emulation.setDeviceMetricsOverride', { width: 1000, height: 700, deviceScaleFactor: 1, mobile: false });
+    await page.navigate(address);
+    return page;
+}
+
+for (const build of ['pc', 'palm']) {
+    test(`${build}: a link made by gloz4-level plays its level in test mode; Esc comes back to the menu`, async (browser) => {
+        const path = writeLevel('linked.glz', linkedRoomRows('LINKED'));
+        const link = runLevelTool(['to-link', path, pageUrl(build)]).trim();
+        check(link.length < 1000, `a link of ${link.length} characters`);
+        const page = await openAddress(browser, link);
+        await waitForText(page, 'LINKED', 'the linked level');
+        await page.waitFor('gloz4.run.ticksSeen > 2', 'the level to play');
+        const s = await screen(page);
+        check(!s.text.join('').includes('Press SPACE'), 'the menu is up: not test mode');
+        check(await page.eval('gloz4.run.testFile.name') === 'link.glz', 'not played as the linked level');
+        const at = glozAt(s);
+        check(at && at.x === 5 && at.y === 10, `Gloz is not at the start (5, 10): ${JSON.stringify(at)}`);
+        check((await page.eval(`document.getElementById('message').textContent`)).includes('Esc for the menu'),
+            'no word on how to leave');
+        // It plays: one tap of Right, one cell.
+        await logGloz(page);
+        await tap(page, 'Right');
+        await page.waitFor('glozLog.length >= 1', 'Gloz to move');
+        await playFrames(page, 20);
+        expectPath(await page.eval('glozLog'), [{ x: 6, y: 10 }], 'after one tap of Right');
+        await keyDown(page, 'Escape');
+        await waitForText(page, 'Press SPACE to play!', 'the menu again');
+        await keyUp(page, 'Escape');
+        check(await page.eval(`!gloz4.run.testFile && document.getElementById('message').textContent === ''`),
+            'not the menu of a fresh start');
+    });
+}
+
+test('pc: "Copy link" gives the link gloz4-level makes, and from-link turns it back into the file', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'Press SPACE to play!');
+    check(await page.eval(`document.getElementById('copyLink').hidden`), '"Copy link" offered in the menu');
+    const rows = linkedRoomRows('COPIED');
+    const path = writeLevel('copied.glz', rows);
+    await chooseFile(page, path);
+    await waitForText(page, 'COPIED', 'the chosen level');
+    const box = await page.waitFor(`(() => { const b = document.getElementById('copyLink');
+        const r = b.getBoundingClientRect(); return !b.hidden && r.width > 0 && { x: r.x + r.width / 2, y: r.y + r.height / 2 }; })()`,
+        '"Copy link" for the level file');
+    for (const type of ['mousePressed', 'mouseReleased']) {
+        await page.send('Input.dispatchMouseEvent', { type, x: box.x, y: box.y, button: 'left', clickCount: 1 });
+    }
+    const message = await page.waitFor(`document.getElementById('message').textContent`, 'a word on the link');
+    const link = await page.eval(`document.getElementById('linkText').value`);
+    check(/Link copied|Copy the link/.test(message), `no word on the link: ${message}`);
+    check(await page.eval('document.activeElement.id') === 'screen' || message.includes('from the box'),
+        'the game lost the keys');
+    check(link === runLevelTool(['to-link', path, pageUrl('pc')]).trim(), `the page's link differs from the tool's:\n${link}`);
+    const back = join(work, 'back.glz');
+    runLevelTool(['from-link', link, back]);
+    check(readFileSync(back).equals(readFileSync(path)), 'from-link of the page\'s link is not the file');
+    // The game plays on, and the link opens the same level.
+    await page.navigate('about:blank');
+    await page.navigate(link);
+    await waitForText(page, 'COPIED', 'the level of the copied link');
+});
+
+test('pc: a link pasted into the address of an open page plays its level', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'Press SPACE to play!');
+    const link = runLevelTool(['to-link', writeLevel('pasted.glz', linkedRoomRows('TYPED')), pageUrl('pc')]).trim();
+    await page.eval(`location.hash = ${JSON.stringify(link.slice(link.indexOf('#')))}`);
+    await waitForText(page, 'TYPED', 'the level of the link');
+    check(await page.eval('gloz4.run.testFile.name') === 'link.glz', 'not test mode');
+});
+
+test('pc: a damaged link says what is wrong with it, and the menu comes up', async (browser) => {
+    const level = levelFile(roomRows());
+    const noStart = Buffer.from(level.map((b) => (b === start ? 32 : b)));
+    const b64 = (bytes) => Buffer.from(bytes).toString('base64url');
+    const cases = [
+        { what: 'not base64url', data: 'ab*d', words: 'its level is not base64url text' },
+        { what: 'not deflate', data: b64([7, 1, 2, 3]), words: 'its level does not inflate' },
+        { what: 'cut short', data: b64(deflateRawSync(level).subarray(0, -4)), words: 'its level does not inflate' },
+        { what: 'bytes after its end', data: b64(Buffer.concat([deflateRawSync(level), Buffer.from('x')])), words: 'its level does not inflate' },
+        { what: 'a zip bomb', data: b64(deflateRawSync(Buffer.alloc(8 << 20, 1), { level: 9 })), words: 'more than the 1024 bytes' },
+        { what: 'no start tile', data: b64(deflateRawSync(noStart)), words: 'what it holds is not a level: it has no start tile' },
+        { what: 'nothing in it', data: b64(deflateRawSync(Buffer.alloc(0))), words: 'what it holds is not a level: it is empty' },
+    ];
+    const page = await browser.newPage();
+    for (const c of cases) {
+        // The tool says the same of the same link.
+        let toolSays = '';
+        try { runLevelTool(['from-link', `#level=${c.data}`, join(work, 'damaged.glz')]); } catch (e) { toolSays = String(e.stderr); }
+        check(toolSays.includes(c.words), `${c.what}: gloz4-level says ${JSON.stringify(toolSays)}`);
+        check(!existsSync(join(work, 'damaged.glz')), `${c.what}: gloz4-level wrote a file`);
+        await page.navigate('about:blank');
+        await page.navigate(`${pageUrl('pc')}#level=${c.data}`);
+        const said = await page.waitFor(`document.getElementById('message').textContent`, `${c.what}: a message`);
+        check(said.startsWith('This level link is damaged: ') && said.includes(c.words),
+            `${c.what}: the page says ${JSON.stringify(said)}`);
+        await waitForText(page, 'Press SPACE to play!', `${c.what}: the menu`);
+        check(await page.eval('!gloz4.run.testFile'), `${c.what}: a level plays`);
+    }
 });
 
 test('index.html links both pages, which are beside it', async (browser) => {
