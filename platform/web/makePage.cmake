@@ -1,10 +1,10 @@
 # Run as a script: one self-contained page from the shell and the program's
-# script, which carries the WebAssembly and the levels inside it. Each
-# @INCLUDE:name.js@ in the shell becomes that file of the shell's folder, so the
-# page's own scripts can live in files of their own.
+# script, which carries the WebAssembly and the levels inside it.
 #   cmake -DSHELL=shell.html -DSCRIPT=gloz4-pc.js -DOUT=page.html -DBUILD=pc -DTITLE=... -P makePage.cmake
 cmake_minimum_required(VERSION 3.25)
 file(READ "${SHELL}" page)
+# Each @INCLUDE:name.js@ in the shell becomes that file of the shell's folder,
+# so that the page's own scripts can live in files of their own.
 get_filename_component(shell_dir "${SHELL}" DIRECTORY)
 string(REGEX MATCHALL "@INCLUDE:[A-Za-z0-9_.-]+@" includes "${page}")
 list(REMOVE_DUPLICATES includes)

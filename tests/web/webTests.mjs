@@ -6,9 +6,10 @@
 // would never end. The game's frames are counted by the clock ticks it has read,
 // never by wall time, so a slow machine makes a case slower, not wrong.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
+import { dirname, extname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { deflateRawSync } from 'node:zlib';
 
@@ -562,6 +563,123 @@ test('pc: a damaged link says what is wrong with it, and the menu comes up', asy
         await waitForText(page, 'Press SPACE to play!', `${c.what}: the menu`);
         check(await page.eval('!gloz4.run.testFile'), `${c.what}: a level plays`);
     }
+});
+
+// --- installable and offline -----------------------------------------------------------
+
+// build-web/web/ served over http on 127.0.0.1 and a free port, as any static
+// server would; stop() ends every connection, so the browser finds no server.
+async function servePages() {
+    const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.png': 'image/png',
+        '.webmanifest': 'application/manifest+json' };
+    const sockets = new Set();
+    const served = [];
+    const server = createServer((req, res) => {
+        let path = new URL(req.url, 'http://127.0.0.1').pathname;
+        if (path === '/') path = '/index.html';
+        const file = join(pagesDir, path);
+        served.push(path);
+        let body = null;
+        if (!path.includes('..') && dirname(file) === pagesDir) { try { body = readFileSync(file); } catch (e) { /* none */ } }
+        if (!body) { res.writeHead(404); res.end(); return; }
+        res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
+        res.end(body);
+    });
+    server.on('connection', (socket) => { sockets.add(socket); socket.on('close', () => sockets.delete(socket)); });
+    await new Promise((r) => server.listen(0, '127.0.0.1', r));
+    return {
+        url: `http://127.0.0.1:${server.address().port}/`,
+        served,
+        async stop() {
+            const closed = new Promise((r) => server.close(r));
+            for (const socket of sockets) socket.destroy();
+            await closed;
+        },
+    };
+}
+
+const showsMenu = `(() => { const s = gloz4.screen(); return !!s &&
+    String.fromCharCode(...s.cells.filter((_, i) => i % 2 === 0)).includes('Press SPACE to play!'); })()`;
+
+test('served, each page is installable: its manifest has no errors, its icons are there at their sizes', async (browser) => {
+    const server = await servePages();
+    try {
+        for (const build of ['pc', 'palm']) {
+            // The browser's own profile: in a context of a test's own it would
+            // take the page for incognito, where nothing installs.
+            const page = await browser.newPage({ defaultContext: true });
+            await page.navigate(`${server.url}gloz4-${build}.html`);
+            await page.waitFor(showsMenu, `${build}: the menu`);
+            await page.eval('navigator.serviceWorker.ready.then(() => true)');
+            const m = await page.send('Page.getAppManifest', {});
+            check(m.url === `${server.url}gloz4-${build}.webmanifest`, `${build}: manifest at ${m.url}`);
+            check(m.errors.length === 0, `${build}: manifest errors ${JSON.stringify(m.errors)}`);
+            const data = JSON.parse(m.data);
+            check(data.start_url === `gloz4-${build}.html` && data.display === 'fullscreen',
+                `${build}: starts at ${data.start_url}, shown ${data.display}`);
+            const { installabilityErrors } = await page.send('Page.getInstallabilityErrors', {});
+            check(installabilityErrors.length === 0, `${build}: not installable: ${JSON.stringify(installabilityErrors)}`);
+            // Each icon the manifest and the page name is a picture of its size.
+            const icons = data.icons.map((i) => ({ src: i.src, size: Number(i.sizes.split('x')[0]) }));
+            icons.push({ src: 'gloz4-180.png', size: 180 });
+            for (const { src, size } of icons) {
+                const got = await page.eval(`fetch(${JSON.stringify(src)}).then((r) => r.blob()).then(createImageBitmap)
+                    .then((b) => [b.width, b.height])`);
+                check(got[0] === size && got[1] === size, `${build}: ${src} is ${got.join(' x ')}`);
+            }
+            check(await page.eval(`document.querySelector('link[rel="apple-touch-icon"]').getAttribute('href')`) === 'gloz4-180.png',
+                `${build}: no icon for a home screen that reads no manifest`);
+        }
+    } finally {
+        await server.stop();
+    }
+});
+
+test('after one visit, the pages load and play with the server gone', async (browser) => {
+    const server = await servePages();
+    let stopped = false;
+    try {
+        const page = await browser.newPage();
+        await page.navigate(`${server.url}gloz4-pc.html`);
+        await page.waitFor(showsMenu, 'the menu');
+        // The worker is active once it has kept every file.
+        await page.eval('navigator.serviceWorker.ready.then(() => true)');
+        await page.waitFor('!!navigator.serviceWorker.controller', 'the worker to take the page');
+        const link = runLevelTool(['to-link', writeLevel('offline.glz', linkedRoomRows('AWAY')), `${server.url}gloz4-pc.html`]).trim();
+        await server.stop();
+        stopped = true;
+        check(await page.eval(`fetch('/no-such-file').then(() => 'up', () => 'down')`) === 'down', 'the server still answers');
+        await page.reload();
+        await page.waitFor(showsMenu, 'the menu, offline');
+        await tap(page, 'Space');
+        await page.waitFor('gloz4.run.ticksSeen > 10', 'level 1, offline');
+        // The palmtop page, never visited, the index and the folder itself.
+        await page.navigate(`${server.url}gloz4-palm.html`);
+        await page.waitFor(showsMenu, 'the palmtop menu, offline');
+        for (const address of [`${server.url}index.html`, server.url]) {
+            await page.navigate(address);
+            check(await page.eval(`document.querySelectorAll('a[href="gloz4-pc.html"]').length === 1`), `no index at ${address}`);
+        }
+        await page.navigate(link);
+        await waitForText(page, 'AWAY', 'a level link, offline');
+        check(page.errors.length === 0, `errors: ${page.errors.join('\n')}`);
+    } finally {
+        if (!stopped) await server.stop();
+    }
+});
+
+test('pc: opened from disk alone in a folder, the page plays, with no error and no warning', async (browser) => {
+    const alone = join(work, 'alone');
+    mkdirSync(alone);
+    copyFileSync(join(pagesDir, 'gloz4-pc.html'), join(alone, 'gloz4-pc.html'));
+    const page = await browser.newPage();
+    await page.navigate(pathToFileURL(join(alone, 'gloz4-pc.html')).href);
+    await page.waitFor(showsMenu, 'the menu');
+    await tap(page, 'Space');
+    await page.waitFor('gloz4.run.ticksSeen > 10', 'level 1');
+    // A worker cannot register from file://: a page that tried would warn.
+    check(page.errors.length === 0 && page.consoleLines.length === 0,
+        `errors or warnings: ${[...page.errors, ...page.consoleLines].join('\n')}`);
 });
 
 test('index.html links both pages, which are beside it', async (browser) => {

@@ -76,8 +76,12 @@ TEST(LinkBase64url, EncodesAsRfc4648WithoutPadding) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"", ""},           {"f", "Zg"},          {"fo", "Zm8"},
-        {"foo", "Zm9v"},    {"foob", "Zm9vYg"},   {"fooba", "Zm9vYmE"},
+        {"", ""},
+        {"f", "Zg"},
+        {"fo", "Zm8"},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg"},
+        {"fooba", "Zm9vYmE"},
         {"foobar", "Zm9vYmFy"},
         // The two characters where base64url differs from base64 (+ and /).
         {"\xFB\xFF", "-_8"},
