@@ -6,7 +6,7 @@
 // would never end. The game's frames are counted by the clock ticks it has read,
 // never by wall time, so a slow machine makes a case slower, not wrong.
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { dirname, extname, join, resolve } from 'node:path';
@@ -524,6 +524,43 @@ test('pc: "Copy link" gives the link gloz4-level makes, and from-link turns it b
     await page.navigate('about:blank');
     await page.navigate(link);
     await waitForText(page, 'COPIED', 'the level of the copied link');
+});
+
+test('pc: for every shipped level the page makes the link gloz4-level makes, and reads it back byte for byte', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'Press SPACE to play!');
+    const dir = join(repo, 'levels');
+    const names = readdirSync(dir).filter((n) => n.endsWith('.glz')).sort();
+    check(names.length > 0, 'no shipped levels');
+    let longest = 0;
+    for (const name of names) {
+        const bytes = readFileSync(join(dir, name));
+        const tool = runLevelTool(['to-link', join(dir, name)]).trim();
+        longest = Math.max(longest, tool.length);
+        const got = await page.eval(`(async () => {
+            const bytes = new Uint8Array(${JSON.stringify([...bytes])});
+            const link = await gloz4LevelLink.link('gloz4-pc.html', bytes);
+            const back = await gloz4LevelLink.decode(${JSON.stringify(tool)});
+            return { link, back: back.level ? Array.from(back.level) : back.problem };
+        })()`);
+        check(got.link === tool, `${name}: the page's link differs from the tool's:\n${got.link}\n${tool}`);
+        check(Array.isArray(got.back) && Buffer.from(got.back).equals(bytes), `${name}: the page reads the tool's link as ${got.back}`);
+    }
+    check(longest < 1000, `a link of ${longest} characters`);
+});
+
+test('pc: "Copy link" of a file too long for a link says so', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'Press SPACE to play!');
+    const path = join(work, 'long.glz');
+    writeFileSync(path, Buffer.concat([levelFile(linkedRoomRows('LONG')), Buffer.alloc(300, 32)]));
+    await chooseFile(page, path);
+    await waitForText(page, 'LONG', 'the long level');
+    await page.eval(`document.getElementById('copyLink').click()`);
+    const said = await page.waitFor(`document.getElementById('message').textContent`, 'a word on the link');
+    check(said === 'This level cannot travel as a link: it has 1140 bytes, more than the 1024 a level link may hold.',
+        `the page says ${JSON.stringify(said)}`);
+    check(await page.eval(`document.getElementById('linkText').hidden`), 'a link shown');
 });
 
 test('pc: a link pasted into the address of an open page plays its level', async (browser) => {
