@@ -497,14 +497,9 @@ for (const build of ['pc', 'palm']) {
     });
 }
 
-test('pc: "Copy link" gives the link gloz4-level makes, and from-link turns it back into the file', async (browser) => {
-    const page = await openPage(browser, 'pc');
-    await waitForText(page, 'Press SPACE to play!');
-    check(await page.eval(`document.getElementById('copyLink').hidden`), '"Copy link" offered in the menu');
-    const rows = linkedRoomRows('COPIED');
-    const path = writeLevel('copied.glz', rows);
-    await chooseFile(page, path);
-    await waitForText(page, 'COPIED', 'the chosen level');
+// Clicks "Copy link" with the mouse, as a player does (the clipboard wants a
+// real click), and gives what the page then says and shows.
+async function clickCopyLink(page) {
     const box = await page.waitFor(`(() => { const b = document.getElementById('copyLink');
         const r = b.getBoundingClientRect(); return !b.hidden && r.width > 0 && { x: r.x + r.width / 2, y: r.y + r.height / 2 }; })()`,
         '"Copy link" for the level file');
@@ -512,18 +507,55 @@ test('pc: "Copy link" gives the link gloz4-level makes, and from-link turns it b
         await page.send('Input.dispatchMouseEvent', { type, x: box.x, y: box.y, button: 'left', clickCount: 1 });
     }
     const message = await page.waitFor(`document.getElementById('message').textContent`, 'a word on the link');
-    const link = await page.eval(`document.getElementById('linkText').value`);
-    check(/Link copied|Copy the link/.test(message), `no word on the link: ${message}`);
-    check(await page.eval('document.activeElement.id') === 'screen' || message.includes('from the box'),
-        'the game lost the keys');
-    check(link === runLevelTool(['to-link', path, pageUrl('pc')]).trim(), `the page's link differs from the tool's:\n${link}`);
+    return page.eval(`(() => { const t = document.getElementById('linkText'); const r = t.getBoundingClientRect();
+        return { message: ${JSON.stringify(message)}, link: t.value, boxShown: r.width > 0 && r.height > 0,
+                 selected: document.activeElement === t && t.selectionStart === 0 && t.selectionEnd === t.value.length,
+                 focus: document.activeElement.id }; })()`);
+}
+
+test('pc: "Copy link" puts the link gloz4-level makes on the clipboard, and from-link turns it back into the file', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await browser.send('Browser.grantPermissions', { permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite'],
+        browserContextId: browser.contexts[browser.contexts.length - 1] });
+    await waitForText(page, 'Press SPACE to play!');
+    check(await page.eval(`document.getElementById('copyLink').hidden`), '"Copy link" offered in the menu');
+    const path = writeLevel('copied.glz', linkedRoomRows('COPIED'));
+    await chooseFile(page, path);
+    await waitForText(page, 'COPIED', 'the chosen level');
+    const got = await clickCopyLink(page);
+    const link = runLevelTool(['to-link', path, pageUrl('pc')]).trim();
+    check(got.message === `Link copied (${link.length} characters).`, `the page says ${JSON.stringify(got.message)}`);
+    check(got.link === link, `the page's link differs from the tool's:\n${got.link}\n${link}`);
+    check(await page.eval('navigator.clipboard.readText()') === link, 'the clipboard does not hold the link');
+    check(got.focus === 'screen', `the keys go to ${got.focus}, not the game`);
     const back = join(work, 'back.glz');
-    runLevelTool(['from-link', link, back]);
+    runLevelTool(['from-link', got.link, back]);
     check(readFileSync(back).equals(readFileSync(path)), 'from-link of the page\'s link is not the file');
-    // The game plays on, and the link opens the same level.
+    // The link opens the same level.
     await page.navigate('about:blank');
-    await page.navigate(link);
+    await page.navigate(got.link);
     await waitForText(page, 'COPIED', 'the level of the copied link');
+});
+
+test('pc: where the clipboard cannot be had, "Copy link" shows the link selected in a box', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'Press SPACE to play!');
+    const path = writeLevel('boxed.glz', linkedRoomRows('BOXED'));
+    await chooseFile(page, path);
+    await waitForText(page, 'BOXED', 'the chosen level');
+    // As a browser that refuses the page its clipboard.
+    await page.eval(`navigator.clipboard.writeText = () => Promise.reject(new DOMException('Write permission denied.', 'NotAllowedError'))`);
+    const got = await clickCopyLink(page);
+    check(got.message === 'Copy the link from the box.', `the page says ${JSON.stringify(got.message)}`);
+    check(got.boxShown && got.selected, `the link is not shown selected: ${JSON.stringify(got)}`);
+    check(got.link === runLevelTool(['to-link', path, pageUrl('pc')]).trim(), `the page's link differs from the tool's: ${got.link}`);
+    // Leaving the level takes the box and the button away.
+    await page.eval('document.getElementById("screen").focus()');
+    await keyDown(page, 'Escape');
+    await waitForText(page, 'Press SPACE to play!', 'the menu again');
+    await keyUp(page, 'Escape');
+    check(await page.eval(`document.getElementById('linkText').hidden && document.getElementById('copyLink').hidden`),
+        'the link or "Copy link" stays in the menu');
 });
 
 test('pc: for every shipped level the page makes the link gloz4-level makes, and reads it back byte for byte', async (browser) => {
