@@ -5,10 +5,13 @@
 // file://. Waits poll for what they wait for; a limit only ends a wait that
 // would never end. The game's frames are counted by the clock ticks it has read,
 // never by wall time, so a slow machine makes a case slower, not wrong.
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
+import { dirname, extname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { deflateRawSync } from 'node:zlib';
 
 import { Browser } from './cdp.mjs';
 
@@ -434,6 +437,318 @@ test('pc: without touch, no touch buttons, and the picture fills the page at 4:3
     check(Math.abs(g.left - g.right) <= 1 && Math.abs(g.top - g.bottom) <= 1, `picture not centred: ${JSON.stringify(g)}`);
     check(Math.min(g.left, g.top) <= 1, `picture smaller than the page allows: ${JSON.stringify(g)}`);
     check(g.rendering === 'pixelated', `picture drawn with ${g.rendering} pixels`);
+});
+
+// --- level links ---------------------------------------------------------------------
+
+// gloz4-level of the plain build (make test-web builds it and names it here).
+const levelTool = process.env.GLOZ_LEVEL_TOOL || join(repo, 'build/tools/level/gloz4-level');
+function runLevelTool(args) {
+    if (!existsSync(levelTool)) throw new Error(`no ${levelTool}: build it (make build) or set GLOZ_LEVEL_TOOL`);
+    return execFileSync(levelTool, args, { encoding: 'latin1', stdio: ['ignore', 'pipe', 'pipe'] });
+}
+function pageUrl(build) { return pathToFileURL(join(pagesDir, `gloz4-${build}.html`)).href; }
+
+// The room with a word on row 5 and the start at (5, 10) on a ledge, where the
+// palmtop's window shows it too.
+function linkedRoomRows(word) {
+    const rows = roomRows();
+    const open = '#' + ' '.repeat(38) + '#';
+    rows[5] = '#' + ' '.repeat(10) + word + ' '.repeat(28 - word.length) + '#';
+    rows[10] = '#    S' + ' '.repeat(33) + '#';
+    rows[11] = '#'.repeat(11) + ' '.repeat(28) + '#';
+    rows[17] = open;
+    return rows;
+}
+
+async function openAddress(browser, address) {
+    const page = await browser.newPage();
+    await page.send('Emulation.setDeviceMetricsOverride', { width: 1000, height: 700, deviceScaleFactor: 1, mobile: false });
+    await page.navigate(address);
+    return page;
+}
+
+for (const build of ['pc', 'palm']) {
+    test(`${build}: a link made by gloz4-level plays its level in test mode; Esc comes back to the menu`, async (browser) => {
+        const path = writeLevel('linked.glz', linkedRoomRows('LINKED'));
+        const link = runLevelTool(['to-link', path, pageUrl(build)]).trim();
+        check(link.length < 1000, `a link of ${link.length} characters`);
+        const page = await openAddress(browser, link);
+        await waitForText(page, 'LINKED', 'the linked level');
+        await page.waitFor('gloz4.run.ticksSeen > 2', 'the level to play');
+        const s = await screen(page);
+        check(!s.text.join('').includes('Press SPACE'), 'the menu is up: not test mode');
+        check(await page.eval('gloz4.run.testFile.name') === 'link.glz', 'not played as the linked level');
+        const at = glozAt(s);
+        check(at && at.x === 5 && at.y === 10, `Gloz is not at the start (5, 10): ${JSON.stringify(at)}`);
+        check((await page.eval(`document.getElementById('message').textContent`)).includes('Esc for the menu'),
+            'no word on how to leave');
+        // It plays: one tap of Right, one cell.
+        await logGloz(page);
+        await tap(page, 'Right');
+        await page.waitFor('glozLog.length >= 1', 'Gloz to move');
+        await playFrames(page, 20);
+        expectPath(await page.eval('glozLog'), [{ x: 6, y: 10 }], 'after one tap of Right');
+        await keyDown(page, 'Escape');
+        await waitForText(page, 'Press SPACE to play!', 'the menu again');
+        await keyUp(page, 'Escape');
+        check(await page.eval(`!gloz4.run.testFile && document.getElementById('message').textContent === ''`),
+            'not the menu of a fresh start');
+    });
+}
+
+// Clicks "Copy link" with the mouse, as a player does (the clipboard wants a
+// real click), and gives what the page then says and shows.
+async function clickCopyLink(page) {
+    const box = await page.waitFor(`(() => { const b = document.getElementById('copyLink');
+        const r = b.getBoundingClientRect(); return !b.hidden && r.width > 0 && { x: r.x + r.width / 2, y: r.y + r.height / 2 }; })()`,
+        '"Copy link" for the level file');
+    for (const type of ['mousePressed', 'mouseReleased']) {
+        await page.send('Input.dispatchMouseEvent', { type, x: box.x, y: box.y, button: 'left', clickCount: 1 });
+    }
+    const message = await page.waitFor(`document.getElementById('message').textContent`, 'a word on the link');
+    return page.eval(`(() => { const t = document.getElementById('linkText'); const r = t.getBoundingClientRect();
+        return { message: ${JSON.stringify(message)}, link: t.value, boxShown: r.width > 0 && r.height > 0,
+                 selected: document.activeElement === t && t.selectionStart === 0 && t.selectionEnd === t.value.length,
+                 focus: document.activeElement.id }; })()`);
+}
+
+test('pc: "Copy link" puts the link gloz4-level makes on the clipboard, and from-link turns it back into the file', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await browser.send('Browser.grantPermissions', { permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite'],
+        browserContextId: browser.contexts[browser.contexts.length - 1] });
+    await waitForText(page, 'Press SPACE to play!');
+    check(await page.eval(`document.getElementById('copyLink').hidden`), '"Copy link" offered in the menu');
+    const path = writeLevel('copied.glz', linkedRoomRows('COPIED'));
+    await chooseFile(page, path);
+    await waitForText(page, 'COPIED', 'the chosen level');
+    const got = await clickCopyLink(page);
+    const link = runLevelTool(['to-link', path, pageUrl('pc')]).trim();
+    check(got.message === `Link copied (${link.length} characters).`, `the page says ${JSON.stringify(got.message)}`);
+    check(got.link === link, `the page's link differs from the tool's:\n${got.link}\n${link}`);
+    check(await page.eval('navigator.clipboard.readText()') === link, 'the clipboard does not hold the link');
+    check(got.focus === 'screen', `the keys go to ${got.focus}, not the game`);
+    const back = join(work, 'back.glz');
+    runLevelTool(['from-link', got.link, back]);
+    check(readFileSync(back).equals(readFileSync(path)), 'from-link of the page\'s link is not the file');
+    // The link opens the same level.
+    await page.navigate('about:blank');
+    await page.navigate(got.link);
+    await waitForText(page, 'COPIED', 'the level of the copied link');
+});
+
+test('pc: where the clipboard cannot be had, "Copy link" shows the link selected in a box', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'Press SPACE to play!');
+    const path = writeLevel('boxed.glz', linkedRoomRows('BOXED'));
+    await chooseFile(page, path);
+    await waitForText(page, 'BOXED', 'the chosen level');
+    // As a browser that refuses the page its clipboard.
+    await page.eval(`navigator.clipboard.writeText = () => Promise.reject(new DOMException('Write permission denied.', 'NotAllowedError'))`);
+    const got = await clickCopyLink(page);
+    check(got.message === 'Copy the link from the box.', `the page says ${JSON.stringify(got.message)}`);
+    check(got.boxShown && got.selected, `the link is not shown selected: ${JSON.stringify(got)}`);
+    check(got.link === runLevelTool(['to-link', path, pageUrl('pc')]).trim(), `the page's link differs from the tool's: ${got.link}`);
+    // Leaving the level takes the box and the button away.
+    await page.eval('document.getElementById("screen").focus()');
+    await keyDown(page, 'Escape');
+    await waitForText(page, 'Press SPACE to play!', 'the menu again');
+    await keyUp(page, 'Escape');
+    check(await page.eval(`document.getElementById('linkText').hidden && document.getElementById('copyLink').hidden`),
+        'the link or "Copy link" stays in the menu');
+});
+
+test('pc: for every shipped level the page makes the link gloz4-level makes, and reads it back byte for byte', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'Press SPACE to play!');
+    const dir = join(repo, 'levels');
+    const names = readdirSync(dir).filter((n) => n.endsWith('.glz')).sort();
+    check(names.length > 0, 'no shipped levels');
+    let longest = 0;
+    for (const name of names) {
+        const bytes = readFileSync(join(dir, name));
+        const tool = runLevelTool(['to-link', join(dir, name)]).trim();
+        longest = Math.max(longest, tool.length);
+        const got = await page.eval(`(async () => {
+            const bytes = new Uint8Array(${JSON.stringify([...bytes])});
+            const link = await gloz4LevelLink.link('gloz4-pc.html', bytes);
+            const back = await gloz4LevelLink.decode(${JSON.stringify(tool)});
+            return { link, back: back.level ? Array.from(back.level) : back.problem };
+        })()`);
+        check(got.link === tool, `${name}: the page's link differs from the tool's:\n${got.link}\n${tool}`);
+        check(Array.isArray(got.back) && Buffer.from(got.back).equals(bytes), `${name}: the page reads the tool's link as ${got.back}`);
+    }
+    check(longest < 1000, `a link of ${longest} characters`);
+});
+
+test('pc: "Copy link" of a file too long for a link says so', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'Press SPACE to play!');
+    const path = join(work, 'long.glz');
+    writeFileSync(path, Buffer.concat([levelFile(linkedRoomRows('LONG')), Buffer.alloc(300, 32)]));
+    await chooseFile(page, path);
+    await waitForText(page, 'LONG', 'the long level');
+    await page.eval(`document.getElementById('copyLink').click()`);
+    const said = await page.waitFor(`document.getElementById('message').textContent`, 'a word on the link');
+    check(said === 'This level cannot travel as a link: it has 1140 bytes, more than the 1024 a level link may hold.',
+        `the page says ${JSON.stringify(said)}`);
+    check(await page.eval(`document.getElementById('linkText').hidden`), 'a link shown');
+});
+
+test('pc: a link pasted into the address of an open page plays its level', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'Press SPACE to play!');
+    const link = runLevelTool(['to-link', writeLevel('pasted.glz', linkedRoomRows('TYPED')), pageUrl('pc')]).trim();
+    await page.eval(`location.hash = ${JSON.stringify(link.slice(link.indexOf('#')))}`);
+    await waitForText(page, 'TYPED', 'the level of the link');
+    check(await page.eval('gloz4.run.testFile.name') === 'link.glz', 'not test mode');
+});
+
+test('pc: a damaged link says what is wrong with it, and the menu comes up', async (browser) => {
+    const level = levelFile(roomRows());
+    const noStart = Buffer.from(level.map((b) => (b === start ? 32 : b)));
+    const b64 = (bytes) => Buffer.from(bytes).toString('base64url');
+    const cases = [
+        { what: 'not base64url', data: 'ab*d', words: 'its level is not base64url text' },
+        { what: 'not deflate', data: b64([7, 1, 2, 3]), words: 'its level does not inflate' },
+        { what: 'cut short', data: b64(deflateRawSync(level).subarray(0, -4)), words: 'its level does not inflate' },
+        { what: 'bytes after its end', data: b64(Buffer.concat([deflateRawSync(level), Buffer.from('x')])), words: 'its level does not inflate' },
+        { what: 'a zip bomb', data: b64(deflateRawSync(Buffer.alloc(8 << 20, 1), { level: 9 })), words: 'more than the 1024 bytes' },
+        { what: 'no start tile', data: b64(deflateRawSync(noStart)), words: 'what it holds is not a level: it has no start tile' },
+        { what: 'nothing in it', data: b64(deflateRawSync(Buffer.alloc(0))), words: 'what it holds is not a level: it is empty' },
+    ];
+    const page = await browser.newPage();
+    for (const c of cases) {
+        // The tool says the same of the same link.
+        let toolSays = '';
+        try { runLevelTool(['from-link', `#level=${c.data}`, join(work, 'damaged.glz')]); } catch (e) { toolSays = String(e.stderr); }
+        check(toolSays.includes(c.words), `${c.what}: gloz4-level says ${JSON.stringify(toolSays)}`);
+        check(!existsSync(join(work, 'damaged.glz')), `${c.what}: gloz4-level wrote a file`);
+        await page.navigate('about:blank');
+        await page.navigate(`${pageUrl('pc')}#level=${c.data}`);
+        const said = await page.waitFor(`document.getElementById('message').textContent`, `${c.what}: a message`);
+        check(said.startsWith('This level link is damaged: ') && said.includes(c.words),
+            `${c.what}: the page says ${JSON.stringify(said)}`);
+        await waitForText(page, 'Press SPACE to play!', `${c.what}: the menu`);
+        check(await page.eval('!gloz4.run.testFile'), `${c.what}: a level plays`);
+    }
+});
+
+// --- installable and offline -----------------------------------------------------------
+
+// build-web/web/ served over http on 127.0.0.1 and a free port, as any static
+// server would; stop() ends every connection, so the browser finds no server.
+async function servePages() {
+    const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.png': 'image/png',
+        '.webmanifest': 'application/manifest+json' };
+    const sockets = new Set();
+    const served = [];
+    const server = createServer((req, res) => {
+        let path = new URL(req.url, 'http://127.0.0.1').pathname;
+        if (path === '/') path = '/index.html';
+        const file = join(pagesDir, path);
+        served.push(path);
+        let body = null;
+        if (!path.includes('..') && dirname(file) === pagesDir) { try { body = readFileSync(file); } catch (e) { /* none */ } }
+        if (!body) { res.writeHead(404); res.end(); return; }
+        res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
+        res.end(body);
+    });
+    server.on('connection', (socket) => { sockets.add(socket); socket.on('close', () => sockets.delete(socket)); });
+    await new Promise((r) => server.listen(0, '127.0.0.1', r));
+    return {
+        url: `http://127.0.0.1:${server.address().port}/`,
+        served,
+        async stop() {
+            const closed = new Promise((r) => server.close(r));
+            for (const socket of sockets) socket.destroy();
+            await closed;
+        },
+    };
+}
+
+const showsMenu = `(() => { const s = gloz4.screen(); return !!s &&
+    String.fromCharCode(...s.cells.filter((_, i) => i % 2 === 0)).includes('Press SPACE to play!'); })()`;
+
+test('served, each page is installable: its manifest has no errors, its icons are there at their sizes', async (browser) => {
+    const server = await servePages();
+    try {
+        for (const build of ['pc', 'palm']) {
+            // The browser's own profile: in a context of a test's own it would
+            // take the page for incognito, where nothing installs.
+            const page = await browser.newPage({ defaultContext: true });
+            await page.navigate(`${server.url}gloz4-${build}.html`);
+            await page.waitFor(showsMenu, `${build}: the menu`);
+            await page.eval('navigator.serviceWorker.ready.then(() => true)');
+            const m = await page.send('Page.getAppManifest', {});
+            check(m.url === `${server.url}gloz4-${build}.webmanifest`, `${build}: manifest at ${m.url}`);
+            check(m.errors.length === 0, `${build}: manifest errors ${JSON.stringify(m.errors)}`);
+            const data = JSON.parse(m.data);
+            check(data.start_url === `gloz4-${build}.html` && data.display === 'fullscreen',
+                `${build}: starts at ${data.start_url}, shown ${data.display}`);
+            const { installabilityErrors } = await page.send('Page.getInstallabilityErrors', {});
+            check(installabilityErrors.length === 0, `${build}: not installable: ${JSON.stringify(installabilityErrors)}`);
+            // Each icon the manifest and the page name is a picture of its size.
+            const icons = data.icons.map((i) => ({ src: i.src, size: Number(i.sizes.split('x')[0]) }));
+            icons.push({ src: 'gloz4-180.png', size: 180 });
+            for (const { src, size } of icons) {
+                const got = await page.eval(`fetch(${JSON.stringify(src)}).then((r) => r.blob()).then(createImageBitmap)
+                    .then((b) => [b.width, b.height])`);
+                check(got[0] === size && got[1] === size, `${build}: ${src} is ${got.join(' x ')}`);
+            }
+            check(await page.eval(`document.querySelector('link[rel="apple-touch-icon"]').getAttribute('href')`) === 'gloz4-180.png',
+                `${build}: no icon for a home screen that reads no manifest`);
+        }
+    } finally {
+        await server.stop();
+    }
+});
+
+test('after one visit, the pages load and play with the server gone', async (browser) => {
+    const server = await servePages();
+    let stopped = false;
+    try {
+        const page = await browser.newPage();
+        await page.navigate(`${server.url}gloz4-pc.html`);
+        await page.waitFor(showsMenu, 'the menu');
+        // The worker is active once it has kept every file.
+        await page.eval('navigator.serviceWorker.ready.then(() => true)');
+        await page.waitFor('!!navigator.serviceWorker.controller', 'the worker to take the page');
+        const link = runLevelTool(['to-link', writeLevel('offline.glz', linkedRoomRows('AWAY')), `${server.url}gloz4-pc.html`]).trim();
+        await server.stop();
+        stopped = true;
+        check(await page.eval(`fetch('/no-such-file').then(() => 'up', () => 'down')`) === 'down', 'the server still answers');
+        await page.reload();
+        await page.waitFor(showsMenu, 'the menu, offline');
+        await tap(page, 'Space');
+        await page.waitFor('gloz4.run.ticksSeen > 10', 'level 1, offline');
+        // The palmtop page, never visited, the index and the folder itself.
+        await page.navigate(`${server.url}gloz4-palm.html`);
+        await page.waitFor(showsMenu, 'the palmtop menu, offline');
+        for (const address of [`${server.url}index.html`, server.url]) {
+            await page.navigate(address);
+            check(await page.eval(`document.querySelectorAll('a[href="gloz4-pc.html"]').length === 1`), `no index at ${address}`);
+        }
+        await page.navigate(link);
+        await waitForText(page, 'AWAY', 'a level link, offline');
+        check(page.errors.length === 0, `errors: ${page.errors.join('\n')}`);
+    } finally {
+        if (!stopped) await server.stop();
+    }
+});
+
+test('pc: opened from disk alone in a folder, the page plays, with no error and no warning', async (browser) => {
+    const alone = join(work, 'alone');
+    mkdirSync(alone);
+    copyFileSync(join(pagesDir, 'gloz4-pc.html'), join(alone, 'gloz4-pc.html'));
+    const page = await browser.newPage();
+    await page.navigate(pathToFileURL(join(alone, 'gloz4-pc.html')).href);
+    await page.waitFor(showsMenu, 'the menu');
+    await tap(page, 'Space');
+    await page.waitFor('gloz4.run.ticksSeen > 10', 'level 1');
+    // A worker cannot register from file://: a page that tried would warn.
+    check(page.errors.length === 0 && page.consoleLines.length === 0,
+        `errors or warnings: ${[...page.errors, ...page.consoleLines].join('\n')}`);
 });
 
 test('index.html links both pages, which are beside it', async (browser) => {
