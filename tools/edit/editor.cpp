@@ -1,7 +1,9 @@
 // gloz4-edit FILE: the level in the game's own colours, a tile a key that paints
 // on, shapes and blocks, the mouse, the level checker's word after every change,
 // a test run in the game told in the editor's words, the solver, and F1's help.
-// Built for the terminal, and as gloz4-edit-sdl for a window (GLOZ_EDIT_WINDOW).
+// Built for the terminal, as gloz4-edit-sdl for a window (GLOZ_EDIT_WINDOW), and
+// for the page gloz4-edit.html (GLOZ_EDIT_WEB), where the page keeps the level,
+// saves by a download and plays the test run.
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -20,9 +22,13 @@
 #include "platform/pointer.h"
 #include "tools/edit/editLevel.h"
 #include "tools/edit/helpScreen.h"
+#include "tools/edit/shapes.h"
+#ifdef GLOZ_EDIT_WEB
+#include "tools/edit/webEditor.h"
+#else
 #include "tools/edit/programs.h"
 #include "tools/edit/runOutcome.h"
-#include "tools/edit/shapes.h"
+#endif
 #include "tools/level/levelCheck.h"
 #ifdef GLOZ_EDIT_WINDOW
 #include "platform/sdl/sdlWindow.h"
@@ -32,7 +38,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef GLOZ_EDIT_WINDOW
+#if defined(GLOZ_EDIT_WEB)
+constexpr const char* editorName = "gloz4-edit";
+bool windowClosed() { return false; }
+#elif defined(GLOZ_EDIT_WINDOW)
 constexpr const char* editorName = "gloz4-edit-sdl";
 constexpr const char* gameName = "gloz4-pc-sdl";  // the test run, in a window of its own
 bool windowClosed() { return sdl::windowClosed(); }
@@ -42,11 +51,17 @@ constexpr const char* gameName = "gloz4-pc";  // the test run, in this terminal
 bool windowClosed() { return false; }
 #endif
 
+#ifdef GLOZ_EDIT_WEB
+constexpr bool onPage = true;
+#else
+constexpr bool onPage = false;
+#endif
+
 constexpr int paletteRow = 21;  // screen rows, 1-based
 constexpr int infoRow = 23;
 constexpr int checkRow = 24;
 constexpr int screenCols = 40;
-constexpr int solveSeconds = 30;
+[[maybe_unused]] constexpr int solveSeconds = 30;
 
 constexpr int keyCtrlC = 3;
 constexpr int keyTab = 9;
@@ -264,6 +279,12 @@ void say(const std::string& text, uint8_t colour = noteAttr) {
 
 void save() {
     const std::string bytes = currentBytes();
+#ifdef GLOZ_EDIT_WEB
+    edit::web::download(fs::path(ed.path).filename().string(), bytes);
+    ed.savedBytes = bytes;
+    say("Saved " + ed.path + " as a download.");
+    return;
+#endif
     std::string error;
     if (edit::saveFile(ed.path, bytes, error)) {
         ed.savedBytes = bytes;
@@ -280,6 +301,7 @@ std::string readWhole(const std::string& file) {
     return s.str();
 }
 
+#ifndef GLOZ_EDIT_WEB
 // The level's name for the game: its file name, or a stand-in that fits.
 std::string runName() {
     std::string name = fs::path(ed.path).filename().string();
@@ -381,6 +403,16 @@ void testRun() {
     edit::removeTree(dir);
 }
 
+#else
+// T: the level played by the game on the page, then back.
+void testRun() {
+    std::string told = "Test run " + edit::web::testRun(fs::path(ed.path).filename().string(),
+                                                        currentBytes());
+    if (told.back() != '!' && told.back() != '.') told += '.';
+    say(told, told.find(" lost: ") != std::string::npos ? problemAttr : noteAttr);
+}
+#endif
+
 // The solver on the level as it stands, for a limited time; on a level the
 // checker refuses, the first reason instead.
 void solve() {
@@ -393,6 +425,9 @@ void solve() {
             problemAttr);
         return;
     }
+#ifdef GLOZ_EDIT_WEB
+    say("The solver is not in the page: gloz4-solve on a desktop finds a win.");
+#else
     const std::string dir = edit::makeTempDir();
     if (dir.empty()) {
         say("Cannot make a folder to solve in.", problemAttr);
@@ -418,6 +453,7 @@ void solve() {
         }
     }
     edit::removeTree(dir);
+#endif
 }
 
 void moveCursor(int dx, int dy) {
@@ -580,6 +616,13 @@ bool handleKey(int k) {
         ed.stepOn = !ed.stepOn;
         return true;
     }
+    // The page keeps the level: there is nothing to quit to.
+    if constexpr (onPage) {
+        if (k == keyEsc || k == keyCtrlQ) {
+            say("The page keeps the level as it stands: F1 for help.");
+            return true;
+        }
+    }
     if (k == keyEsc || k == keyCtrlQ)
         return modified() ? !ask("Unsaved changes. Quit without saving?") : false;
     if (k == keyCtrlS) {
@@ -622,6 +665,7 @@ bool handleKey(int k) {
 
 bool quitChosen = false;
 
+#ifndef GLOZ_EDIT_WEB
 // At any other way out (Ctrl-C, a terminal gone too small, a window closed) unsaved changes go
 // to a file beside the level instead of being lost. Runs after the terminal is
 // given back, so that its line is seen.
@@ -634,8 +678,11 @@ void keepUnsavedAtExit() {
     else
         std::fprintf(stderr, "%s: unsaved changes lost: %s\n", editorName, error.c_str());
 }
+#endif
 
-#ifdef GLOZ_EDIT_WINDOW
+#if defined(GLOZ_EDIT_WEB)
+const char* const usageText = "usage: gloz4-edit FILE\n";
+#elif defined(GLOZ_EDIT_WINDOW)
 const char* const usageText =
     "usage: gloz4-edit-sdl FILE\n"
     "  edits the level FILE (a new one if it does not exist) in a window\n";
@@ -672,7 +719,9 @@ int main(int argc, char** argv) {
     // A save that hits the file size limit fails with a message, not a signal.
     std::signal(SIGXFSZ, SIG_IGN);
 
+#ifndef GLOZ_EDIT_WEB
     std::atexit(keepUnsavedAtExit);
+#endif
 #ifdef GLOZ_EDIT_WINDOW
     sdl::setWindowTitle("Gloz IV level editor");
 #endif
@@ -684,8 +733,16 @@ int main(int argc, char** argv) {
         say("New level " + ed.path + ": not saved yet.");
     else if (currentBytes() != ed.savedBytes)
         say("Not in the shipped form: Ctrl-S rewrites it so.");
+    [[maybe_unused]] std::string kept;
     for (;;) {
         draw();
+#ifdef GLOZ_EDIT_WEB
+        // The page keeps every change, so that a closed tab loses nothing.
+        if (currentBytes() != kept) {
+            kept = currentBytes();
+            edit::web::keepLevel(fs::path(ed.path).filename().string(), kept);
+        }
+#endif
         if (!handleKey(platform::getch())) break;
     }
     quitChosen = !closedByWindow;
