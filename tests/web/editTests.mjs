@@ -151,10 +151,13 @@ test('the test run plays in the page; Esc comes back to the editor, which says h
         await page.waitFor(`gloz4Edit.level && gloz4Edit.level.name === 'run.glz' && gloz4Edit.editor.clicksWanted`, 'the level');
         await editorShows(page, 23, '2:2 ');
         await tap(page, 't');
-        if (c.rows === c.rows && c.says.includes('Esc')) {
+        if (c.says.includes('Esc')) {
             await page.waitFor(`(() => { const g = gloz4Edit.game; return g && gloz4Edit.active === g && g.screen &&
                 gloz4Edit.rowText(g.screen, 20) === 'Gloz 4.0g Beta' && g.ticksSeen > 5; })()`, 'the game in the page');
-            await tap(page, 'Escape');
+            // Held until the game has seen it in a frame, as a player holds a key.
+            await page.send('Input.dispatchKeyEvent', { type: 'keyDown', ...keys.Escape });
+            await page.waitFor(`gloz4Edit.active === gloz4Edit.editor`, 'the editor back');
+            await page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...keys.Escape });
         }
         await waitSays(page, c.says);
         check(await page.eval(`gloz4Edit.active === gloz4Edit.editor`), 'the editor has the keys again');

@@ -406,8 +406,8 @@ void testRun() {
 #else
 // T: the level played by the game on the page, then back.
 void testRun() {
-    std::string told = "Test run " + edit::web::testRun(fs::path(ed.path).filename().string(),
-                                                        currentBytes());
+    std::string told =
+        "Test run " + edit::web::testRun(fs::path(ed.path).filename().string(), currentBytes());
     if (told.back() != '!' && told.back() != '.') told += '.';
     say(told, told.find(" lost: ") != std::string::npos ? problemAttr : noteAttr);
 }

@@ -3,8 +3,6 @@
 
 #include <emscripten.h>
 
-#include <cstdlib>
-
 namespace {
 
 // The page's script is JavaScript, which the C++ layout would break.
@@ -15,10 +13,10 @@ EM_JS(void, pageKeep, (const char* name, const char* bytes, int n), {
 EM_JS(void, pageDownload, (const char* name, const char* bytes, int n), {
     Module.gloz.download(UTF8ToString(name), HEAPU8.slice(bytes, bytes + n));
 });
-// Resolves once the game's run is over; the words are the page's to free.
-EM_ASYNC_JS(char*, pageTestRun, (const char* name, const char* bytes, int n), {
+// Resolves once the game's run is over, its words in out.
+EM_ASYNC_JS(void, pageTestRun, (const char* name, const char* bytes, int n, char* out, int size), {
     const told = await Module.gloz.testRun(UTF8ToString(name), HEAPU8.slice(bytes, bytes + n));
-    return stringToNewUTF8(told);
+    stringToUTF8(told, out, size);
 });
 // clang-format on
 
@@ -35,10 +33,9 @@ void download(const std::string& name, std::string_view bytes) {
 }
 
 std::string testRun(const std::string& name, std::string_view bytes) {
-    char* told = pageTestRun(name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
-    std::string s = told ? told : "ended";
-    std::free(told);
-    return s;
+    char told[256] = "";
+    pageTestRun(name.c_str(), bytes.data(), static_cast<int>(bytes.size()), told, sizeof told);
+    return told[0] ? told : "ended";
 }
 
 }  // namespace edit::web
