@@ -766,6 +766,30 @@ TEST(EditorTmux, ALevelWithoutAMakerIsRefusedInTheEditorsWords) {
     quitClean(pane);
 }
 
+// a turns the stepping on after a tile key off and on again; the arrow beside
+// the palette says which.
+TEST(EditorTmux, TheStepKeyTurnsSteppingOffAndOn) {
+    NEED_TMUX();
+    TempDir dir;
+    Pane pane(dir.path, editCommand("new.glz"));
+    ASSERT_TRUE(editorReady(pane));
+    ASSERT_TRUE(waitFor([&] { return pane.row(22).find("█→") != std::string::npos; }))
+        << pane.row(22);
+    pane.keys("a");
+    ASSERT_TRUE(waitFor([&] { return pane.row(22).find("█-") != std::string::npos; }))
+        << pane.row(22);
+    pane.keys("d");
+    ASSERT_TRUE(pane.waitShows("2:2 ♦ diamond")) << pane.row(23);
+    pane.keys("a Down m");
+    ASSERT_TRUE(waitFor([&] { return pane.row(22).find("$↓") != std::string::npos; }))
+        << pane.row(22);
+    ASSERT_TRUE(pane.waitShows("4:2 ")) << "placed at 3:2, stepped down: " << pane.row(23);
+    pane.keys("C-q");
+    ASSERT_TRUE(pane.waitSays("Unsaved changes. Quit without saving? (y/n)"));
+    pane.keys("y");
+    EXPECT_EQ(pane.exitStatus(), 0);
+}
+
 // F1 shows every tile of the palette with its name and what it does, in pages.
 TEST(EditorTmux, F1ShowsEveryTileWithWhatItDoesInPlay) {
     NEED_TMUX();
