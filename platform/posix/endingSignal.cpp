@@ -30,8 +30,8 @@ void catchEndingSignals() {
     // One at a time: a second signal waits until the first has ended us.
     sigfillset(&sa.sa_mask);
     sa.sa_handler = onEndingSignal;
-    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
-                    SIGVTALRM, SIGPROF, SIGPWR})
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM,
+                    SIGPROF, SIGPWR})
         sigaction(sig, &sa, nullptr);
 }
 

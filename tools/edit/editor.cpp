@@ -95,8 +95,12 @@ void textAt(int row, const std::string& text, uint8_t attr) {
     // The last cell of the screen stays unwritten: a PC console scrolls there.
     const int width = row == 25 ? screenCols - 1 : screenCols;
     int col = 0;
-    for (size_t i = 0; i < text.size() && col < width; ++i, ++col)
-        platform::putch(static_cast<uint8_t>(text[i]));
+    for (size_t i = 0; i < text.size() && col < width; ++i, ++col) {
+        // A name may hold bytes that the screen acts on (a bell, a backspace,
+        // line ends) instead of showing: those show as ?.
+        const auto c = static_cast<uint8_t>(text[i]);
+        platform::putch(c == 7 || c == 8 || c == 10 || c == 13 ? '?' : c);
+    }
     if (col < screenCols) platform::clreol();
 }
 

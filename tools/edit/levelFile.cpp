@@ -214,8 +214,7 @@ void prepareRescue(const std::string& path, const std::string& program) {
     rescueFile = path + ".unsaved";
     const size_t slash = rescueFile.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : rescueFile.substr(0, slash);
-    const std::string name =
-        slash == std::string::npos ? rescueFile : rescueFile.substr(slash + 1);
+    const std::string name = slash == std::string::npos ? rescueFile : rescueFile.substr(slash + 1);
     tempPrefix = saveTempName(dir, name, getpid(), 0);
     tempPrefix.pop_back();
     tempName.assign(tempPrefix.begin(), tempPrefix.end());
@@ -260,8 +259,8 @@ bool rescueNow() {
             return rescueFailed(err);
         }
     }
-    bool ok = writeWhole(fd, held[index], heldLength[index]) && fchmod(fd, mode) == 0 &&
-              fsync(fd) == 0;
+    bool ok =
+        writeWhole(fd, held[index], heldLength[index]) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
     int err = errno;
     if (close(fd) != 0 && ok) {
         ok = false;

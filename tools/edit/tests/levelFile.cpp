@@ -166,15 +166,15 @@ TEST(LevelFile, ASaveClearsOnlyItsOwnStaleTemporaryFiles) {
     const std::vector<Entry> entries = {
         {".level.glz.save-" + gone + "-0", false},
         {".level.glz.save-" + gone + "-17", false},
-        {".level.glz.save-" + live + "-0", true},             // still saving
-        {".other.glz.save-" + gone + "-0", true},             // another file's
-        {"level.glz.save-" + gone + "-0", true},              // not hidden
-        {".level.glz.save-" + gone + "-0x", true},            // more after it
-        {".level.glz.save-" + gone + "-", true},              // no try number
-        {".level.glz.save--0", true},                         // no process
-        {".level.glz.save-" + gone + "0000000000-0", true},   // too long a number
-        {".level.glz.save-+" + gone + "-0", true},            // not digits only
-        {".level.glz.unsaved.save-" + gone + "-0", true},     // the rescue's own
+        {".level.glz.save-" + live + "-0", true},            // still saving
+        {".other.glz.save-" + gone + "-0", true},            // another file's
+        {"level.glz.save-" + gone + "-0", true},             // not hidden
+        {".level.glz.save-" + gone + "-0x", true},           // more after it
+        {".level.glz.save-" + gone + "-", true},             // no try number
+        {".level.glz.save--0", true},                        // no process
+        {".level.glz.save-" + gone + "0000000000-0", true},  // too long a number
+        {".level.glz.save-+" + gone + "-0", true},           // not digits only
+        {".level.glz.unsaved.save-" + gone + "-0", true},    // the rescue's own
     };
     for (const Entry& e : entries) writeBytes(dir.path / e.name, "left over");
     // A folder of the name is no file a save left.
@@ -225,10 +225,9 @@ TEST(LevelFile, ATestRunClearsOnlyItsOwnStaleFolders) {
         unsetenv("TMPDIR");
     ASSERT_FALSE(made.empty());
     EXPECT_EQ(fs::path(made).parent_path(), tmp.path);
-    EXPECT_EQ(fs::path(made).filename().string().rfind("gloz4-edit-" + std::to_string(getpid()) +
-                                                           "-",
-                                                       0),
-              0u)
+    EXPECT_EQ(
+        fs::path(made).filename().string().rfind("gloz4-edit-" + std::to_string(getpid()) + "-", 0),
+        0u)
         << made;
     for (const Entry& e : entries) EXPECT_EQ(fs::exists(tmp.path / e.name), e.stays) << e.name;
     EXPECT_TRUE(fs::exists(tmp.path / ("gloz4-edit-" + gone + "-file00")));
