@@ -114,10 +114,10 @@ struct EditorPty {
 // A way out of a running editor.
 struct WayOut {
     const char* name;
-    int signal;         // 0: keys instead
-    const char* keys;   // sent to the terminal
-    int exitCode;       // as the shell sees it
-    bool keepsEdits;    // whether an edit is kept beside the level
+    int signal;        // 0: keys instead
+    const char* keys;  // sent to the terminal
+    int exitCode;      // as the shell sees it
+    bool keepsEdits;   // whether an edit is kept beside the level
 };
 
 void PrintTo(const WayOut& w, std::ostream* os) { *os << w.name; }
@@ -223,7 +223,8 @@ TEST(EditorNeverStarted, WritesNothingWithoutATerminalOrOnATooSmallOne) {
                         " first.glz </dev/null 2>&1 >/dev/null",
                     &status);
             EXPECT_EQ(status, 1);
-            EXPECT_EQ(err, "gloz4-edit: needs a terminal (standard input and output must be one)\n");
+            EXPECT_EQ(err,
+                      "gloz4-edit: needs a terminal (standard input and output must be one)\n");
             EXPECT_EQ(contents(dir.path), before) << "nothing written";
         }
         {
@@ -379,8 +380,7 @@ struct Overwrite {
 void PrintTo(const Overwrite& c, std::ostream* os) { *os << c.name; }
 
 const Overwrite overwrites[] = {
-    {"ChangedOnDisk",
-     [](const fs::path& f) { writeBytes(f, readFile(shippedDir / "second.glz")); },
+    {"ChangedOnDisk", [](const fs::path& f) { writeBytes(f, readFile(shippedDir / "second.glz")); },
      "first.glz changed on disk since it was opened. Overwrite it? (y/n)"},
     {"ReplacedOnDisk",
      [](const fs::path& f) {
@@ -422,8 +422,8 @@ TEST_P(EditorAsksBeforeSaving, OverAFileChangedOnDiskOrReadOnly) {
     // Once saved, the file holds what the editor wrote: no more questions
     // unless it is read-only.
     e.pty.send("\x1b[Cd");
-    ASSERT_TRUE(e.pty.waitFor(
-        [&] { return e.pty.screen().row(infoRow).rfind("3:4 ♦ diamond", 0) == 0; }));
+    ASSERT_TRUE(
+        e.pty.waitFor([&] { return e.pty.screen().row(infoRow).rfind("3:4 ♦ diamond", 0) == 0; }));
     e.pty.send("\x13");
     if (std::string(c.name) == "ReadOnly") {
         ASSERT_TRUE(e.says(c.question)) << e.message();
