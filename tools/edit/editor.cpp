@@ -529,6 +529,10 @@ int main(int argc, char** argv) {
         say("New level " + ed.path + ": not saved yet.");
     else if (currentBytes() != ed.savedBytes)
         say("Not in the shipped form: Ctrl-S rewrites it so.");
+    // Edits an earlier run kept: the next rescue would replace them unseen.
+    std::error_code ec;
+    if (fs::exists(edit::rescuePath(), ec))
+        say(edit::rescuePath() + " holds edits kept before; the next kept ones replace them.");
     for (;;) {
         draw();
         if (!handleKey(platform::getch())) break;

@@ -506,6 +506,22 @@ TEST(EditorSaves, NeverReplaceWhatBecameAFifoOrAFolder) {
     }
 }
 
+// Edits kept by an earlier run are pointed out before they could be replaced.
+TEST(EditorNeverStarted, EditsKeptByAnEarlierRunAreSaidAtTheStart) {
+    TempDir dir;
+    fs::copy_file(shippedDir / "first.glz", dir.path / "first.glz");
+    writeBytes(dir.path / "first.glz.unsaved", firstWithDiamond());
+    EditorPty e(dir.path, "first.glz");
+    ASSERT_TRUE(
+        e.says("first.glz.unsaved holds edits kept before; the next kept ones replace "
+               "them."))
+        << e.message();
+    // Nothing edited in this run: the earlier edits stay as they were.
+    e.pty.send("\x03");
+    EXPECT_EQ(e.pty.exitCode(8000), 130);
+    EXPECT_EQ(readFile(dir.path / "first.glz.unsaved"), firstWithDiamond());
+}
+
 // A save killed mid-way left its temporary file; the next save clears it.
 TEST(EditorSaves, ClearTheTemporaryFileOfASaveKilledMidWay) {
     TempDir dir;
