@@ -767,6 +767,43 @@ TEST(EditorTmux, ALevelWithoutAMakerIsRefusedInTheEditorsWords) {
     quitClean(pane);
 }
 
+// In the terminal too: a drag reported with the main button held paints every
+// cell it crosses, as one undo step; a right click takes the tile under it.
+TEST(EditorTmux, ADragPaintsAndARightClickPicksTheTile) {
+    NEED_TMUX();
+    TempDir dir;
+    fs::copy_file(shippedDir / "first.glz", dir.path / "first.glz");
+    Pane pane(dir.path, editCommand("first.glz"));
+    ASSERT_TRUE(editorReady(pane));
+    ASSERT_TRUE(waitFor([&] { return pane.reportsClicks(); }));
+    auto report = [](int button, int col, int row, char end) {
+        return "\x1b[<" + std::to_string(button) + ";" + std::to_string(col) + ";" +
+               std::to_string(row) + end;
+    };
+    // Money at 2:2 and a wire after it, the pen a wire; then a right click on the
+    // money makes it the pen.
+    pane.keys("m w");
+    pane.bytes(report(2, 2, 2, 'M') + report(2, 2, 2, 'm'));
+    // From 7:3 to 7:9, with a report for a cell skipped on the way.
+    std::string drag = report(0, 3, 7, 'M');
+    for (int col : {4, 5, 7, 8, 9}) drag += report(32, col, 7, 'M');
+    drag += report(0, 9, 7, 'm');
+    pane.bytes(drag);
+    ASSERT_TRUE(pane.waitShows("7:9 $ money")) << pane.row(23);
+    pane.keys("C-s");
+    ASSERT_TRUE(pane.waitSays("Saved first.glz."));
+    std::string expected = readFile(shippedDir / "first.glz");
+    expected[1 * 42 + 1] = '$';
+    expected[1 * 42 + 2] = static_cast<char>(tileWire);
+    const std::string placed = expected;
+    for (int x = 2; x < 9; ++x) expected[static_cast<size_t>(6 * 42 + x)] = '$';
+    EXPECT_EQ(readFile(dir.path / "first.glz"), expected) << "every cell from 7:3 to 7:9";
+    pane.keys("u C-s");
+    EXPECT_TRUE(waitFor([&] { return readFile(dir.path / "first.glz") == placed; }))
+        << "one undo took the whole stroke";
+    quitClean(pane);
+}
+
 // a turns the stepping on after a tile key off and on again; the arrow beside
 // the palette says which.
 TEST(EditorTmux, TheStepKeyTurnsSteppingOffAndOn) {
