@@ -5,12 +5,15 @@
 // file://. Waits poll for what they wait for; a limit only ends a wait that
 // would never end. The game's frames are counted by the clock ticks it has read,
 // never by wall time, so a slow machine makes a case slower, not wrong.
-import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, extname, join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+// The level links and offline cases.
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, existsSync, readdirSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { extname } from 'node:path';
 import { deflateRawSync } from 'node:zlib';
 
 import { Browser } from './cdp.mjs';
@@ -738,8 +741,7 @@ test('after one visit, the pages load and play with the server gone', async (bro
 });
 
 test('pc: opened from disk alone in a folder, the page plays, with no error and no warning', async (browser) => {
-    const alone = join(work, 'alone');
-    mkdirSync(alone);
+    const alone = mkdtempSync(join(work, 'alone-'));
     copyFileSync(join(pagesDir, 'gloz4-pc.html'), join(alone, 'gloz4-pc.html'));
     const page = await browser.newPage();
     await page.navigate(pathToFileURL(join(alone, 'gloz4-pc.html')).href);
