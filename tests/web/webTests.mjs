@@ -607,6 +607,16 @@ test('pc: a link pasted into the address of an open page plays its level', async
     check(await page.eval('gloz4.run.testFile.name') === 'link.glz', 'not test mode');
 });
 
+test('pc: in a browser without the deflate streams a level link gives a message and the menu', async (browser) => {
+    const page = await browser.newPage();
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: 'delete window.DecompressionStream; delete window.CompressionStream;' });
+    const link = runLevelTool(['to-link', writeLevel('old.glz', linkedRoomRows('OLD')), pageUrl('pc')]).trim();
+    await page.navigate(link);
+    const said = await page.waitFor(`document.getElementById('message').textContent`, 'a message');
+    check(said.startsWith('This browser cannot open level links'), `the page says ${JSON.stringify(said)}`);
+    await page.waitFor(showsMenu, 'the menu');
+});
+
 test('pc: a damaged link says what is wrong with it, and the menu comes up', async (browser) => {
     const level = levelFile(roomRows());
     const noStart = Buffer.from(level.map((b) => (b === start ? 32 : b)));
