@@ -5,12 +5,15 @@
 // file://. Waits poll for what they wait for; a limit only ends a wait that
 // would never end. The game's frames are counted by the clock ticks it has read,
 // never by wall time, so a slow machine makes a case slower, not wrong.
-import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, extname, join, resolve } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+// The level links and offline cases.
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, existsSync, readdirSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { extname } from 'node:path';
 import { deflateRawSync } from 'node:zlib';
 
 import { Browser } from './cdp.mjs';
@@ -604,6 +607,16 @@ test('pc: a link pasted into the address of an open page plays its level', async
     check(await page.eval('gloz4.run.testFile.name') === 'link.glz', 'not test mode');
 });
 
+test('pc: in a browser without the deflate streams a level link gives a message and the menu', async (browser) => {
+    const page = await browser.newPage();
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: 'delete window.DecompressionStream; delete window.CompressionStream;' });
+    const link = runLevelTool(['to-link', writeLevel('old.glz', linkedRoomRows('OLD')), pageUrl('pc')]).trim();
+    await page.navigate(link);
+    const said = await page.waitFor(`document.getElementById('message').textContent`, 'a message');
+    check(said.startsWith('This browser cannot open level links'), `the page says ${JSON.stringify(said)}`);
+    await page.waitFor(showsMenu, 'the menu');
+});
+
 test('pc: a damaged link says what is wrong with it, and the menu comes up', async (browser) => {
     const level = levelFile(roomRows());
     const noStart = Buffer.from(level.map((b) => (b === start ? 32 : b)));
@@ -738,8 +751,7 @@ test('after one visit, the pages load and play with the server gone', async (bro
 });
 
 test('pc: opened from disk alone in a folder, the page plays, with no error and no warning', async (browser) => {
-    const alone = join(work, 'alone');
-    mkdirSync(alone);
+    const alone = mkdtempSync(join(work, 'alone-'));
     copyFileSync(join(pagesDir, 'gloz4-pc.html'), join(alone, 'gloz4-pc.html'));
     const page = await browser.newPage();
     await page.navigate(pathToFileURL(join(alone, 'gloz4-pc.html')).href);
