@@ -55,6 +55,8 @@ const keys = {
     F1: { key: 'F1', code: 'F1', windowsVirtualKeyCode: 112 },
     d: { key: 'd', code: 'KeyD', windowsVirtualKeyCode: 68, text: 'd' },
     t: { key: 't', code: 'KeyT', windowsVirtualKeyCode: 84, text: 't' },
+    m: { key: 'm', code: 'KeyM', windowsVirtualKeyCode: 77, text: 'm' },
+    w: { key: 'w', code: 'KeyW', windowsVirtualKeyCode: 87, text: 'w' },
 };
 async function tap(page, name) {
     const { text, ...k } = keys[name];
@@ -102,7 +104,7 @@ function writeLevel(name, rows) {
 const cases = [];
 function test(name, fn) { cases.push({ name, fn }); }
 
-test('a shipped level opened, a tile changed: after a reload the change is still there', async (browser) => {
+test('a shipped level opened, a tile changed, saved as a download: after a reload the change is still there', async (browser) => {
     const page = await openEditor(browser);
     const shipped = join(repo, 'levels/first.glz');
     await chooseFile(page, shipped);
@@ -114,6 +116,12 @@ test('a shipped level opened, a tile changed: after a reload the change is still
     expected[2 * 42 + 1] = 4;
     await page.waitFor(`gloz4Edit.level.bytes[2 * 42 + 1] === 4`, 'the diamond kept');
     check((await keptLevel(page)).equals(expected), 'the page keeps the level as edited');
+    // Save offers the level as a download of its name.
+    await page.eval(`gloz4Edit.editor.download = (n, b) => { window.downloaded = { n, b: Array.from(b) }; }`);
+    await page.eval(`document.getElementById('save').click()`);
+    await waitSays(page, 'Saved first.glz as a download.');
+    const got = await page.eval('window.downloaded');
+    check(got.n === 'first.glz' && Buffer.from(got.b).equals(expected), 'the download is the edited level');
     await page.reload();
     await editorShows(page, 23, '2:2 ', 'the editor after the reload');
     check(await page.eval(`gloz4Edit.level === null || gloz4Edit.level.name === 'first.glz'`), 'the same level');
@@ -165,7 +173,8 @@ test('the test run plays in the page; Esc comes back to the editor, which says h
 });
 
 // A drag with the mouse's main button and one with a finger each paint a row of
-// the pen's tile, the wall the editor starts with.
+// the pen's tile: the wall the editor starts with, or for the finger the tile a
+// long press took.
 test('a mouse drag and a touch drag paint a row of tiles', async (browser) => {
     for (const touch of [false, true]) {
         const page = await openEditor(browser, { touch });
@@ -176,7 +185,19 @@ test('a mouse drag and a touch drag paint a row of tiles', async (browser) => {
         const row = touch ? 9 : 6;
         const from = await pointOf(page, 4, row);
         const to = await pointOf(page, 15, row);
+        let pen = 219;
         if (touch) {
+            // Money at 2:2, a wire after it (the pen); a finger held on the money
+            // makes the money the pen.
+            await tap(page, 'm');
+            await tap(page, 'w');
+            await page.waitFor(`gloz4Edit.level.bytes[42 + 2] === 223`, 'the wire placed');
+            const money = await pointOf(page, 2, 2);
+            await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: money.x, y: money.y }] });
+            await page.waitFor(`gloz4Edit.editor.screen.cells[(21 * 80 + 30) * 2] === 36`, 'the money as the pen');
+            await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+            check(await page.eval(`gloz4Edit.level.bytes[42 + 1] === 36`), 'the long press placed nothing');
+            pen = 36;
             await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: from.x, y: from.y }] });
             for (let i = 1; i <= 11; ++i)
                 await page.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: from.x + (to.x - from.x) * i / 11, y: from.y }] });
@@ -188,8 +209,12 @@ test('a mouse drag and a touch drag paint a row of tiles', async (browser) => {
             await page.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x: to.x, y: to.y, button: 'left', buttons: 0, clickCount: 1 });
         }
         const expected = Buffer.from(readFileSync(path));
-        for (let x = 3; x < 15; ++x) expected[(row - 1) * 42 + x] = 219;
-        await page.waitFor(`gloz4Edit.level.bytes[${(row - 1) * 42 + 14}] === 219`, `the row painted (${touch ? 'touch' : 'mouse'})`);
+        if (touch) {
+            expected[42 + 1] = 36;
+            expected[42 + 2] = 223;
+        }
+        for (let x = 3; x < 15; ++x) expected[(row - 1) * 42 + x] = pen;
+        await page.waitFor(`gloz4Edit.level.bytes[${(row - 1) * 42 + 14}] === ${pen}`, `the row painted (${touch ? 'touch' : 'mouse'})`);
         check((await keptLevel(page)).equals(expected), `${touch ? 'touch' : 'mouse'}: exactly the cells crossed`);
         await page.close();
     }
