@@ -376,7 +376,9 @@ void probeTerminal() {
 void enter() {
     int cols = 0;
     int rows = 0;
-    const char* name = program_invocation_short_name;
+    // A link to the program may have any name at all.
+    const std::string shownName = platform::cp437Visible(program_invocation_short_name);
+    const char* name = shownName.c_str();
     if (!isatty(fdIn) || !isatty(fdOut) || !terminalSize(cols, rows)) {
         std::fprintf(stderr, "%s: needs a terminal (standard input and output must be one)\n",
                      name);
