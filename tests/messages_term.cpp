@@ -33,7 +33,7 @@ struct ProgramRun {
 // Runs a program in dir with no terminal, standard input empty, with env's
 // variables set (NAME=VALUE) and unset (NAME alone).
 ProgramRun runProgram(const fs::path& dir, const std::vector<std::string>& argv,
-               const std::vector<std::string>& env) {
+                      const std::vector<std::string>& env) {
     int out[2];
     if (pipe(out) != 0) return {};
     const pid_t pid = fork();
@@ -89,19 +89,19 @@ std::string linkedAs(const fs::path& dir, const char* program, const std::string
 std::vector<MessageCase> messageCases() {
     std::vector<MessageCase> cases = {
         {"GamePcNamedByALink",
-         [](const fs::path& d) { return std::vector<std::string>{linkedAs(d, GLOZ_GAME_PC, evil)}; },
+         [](const fs::path& d) {
+             return std::vector<std::string>{linkedAs(d, GLOZ_GAME_PC, evil)};
+         },
          {},
          1,
-         "gloz4-pc" + shown +
-             ": needs a terminal (standard input and output must be one)\n"},
+         "gloz4-pc" + shown + ": needs a terminal (standard input and output must be one)\n"},
         {"GamePalmNamedByALink",
          [](const fs::path& d) {
              return std::vector<std::string>{linkedAs(d, GLOZ_GAME_PALM, evil)};
          },
          {},
          1,
-         "gloz4-palm" + shown +
-             ": needs a terminal (standard input and output must be one)\n"},
+         "gloz4-palm" + shown + ": needs a terminal (standard input and output must be one)\n"},
         {"GameRecordingInAFolderThatIsNotThere",
          [](const fs::path&) { return std::vector<std::string>{GLOZ_GAME_PC}; },
          {"GLOZ_RECORD=" + evil + "/run.keys"},
@@ -139,14 +139,13 @@ std::vector<MessageCase> messageCases() {
          "cannot read script " + shown + ".keys\n"},
     };
 #ifdef GLOZ_PC_SDL
-    cases.push_back({"WindowNamedByALink",
-                     [](const fs::path& d) {
-                         return std::vector<std::string>{linkedAs(d, GLOZ_PC_SDL, evil)};
-                     },
-                     {"DISPLAY", "WAYLAND_DISPLAY"},
-                     1,
-                     "gloz4-pc-sdl" + shown +
-                         ": needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"});
+    cases.push_back(
+        {"WindowNamedByALink",
+         [](const fs::path& d) { return std::vector<std::string>{linkedAs(d, GLOZ_PC_SDL, evil)}; },
+         {"DISPLAY", "WAYLAND_DISPLAY"},
+         1,
+         "gloz4-pc-sdl" + shown +
+             ": needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"});
 #endif
     return cases;
 }

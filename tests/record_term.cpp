@@ -19,8 +19,9 @@ namespace {
 
 using namespace termtest;
 
-const std::string earlier = "# keys recorded by GLOZ_RECORD: tick key down|up, menu key, end tick\n"
-                            "3 Right down\n9 Right up\nend 20\n";
+const std::string earlier =
+    "# keys recorded by GLOZ_RECORD: tick key down|up, menu key, end tick\n"
+    "3 Right down\n9 Right up\nend 20\n";
 
 std::string readAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
