@@ -55,11 +55,10 @@ TEST_F(WindowDamaged, FileSizeLimitOfNothingLeavesTheOptionsAndNothingBehind) {
         std::ofstream(dir + "/gloz.cfg", std::ios::binary) << stored;
         const std::set<std::string> before = entries(dir);
         // The trace would need a file written: the window is found by its name.
-        game = std::make_unique<xs::Game>(server.get(), "/bin/sh",
-                                          std::vector<std::string>{"-c",
-                                                                   "ulimit -f 0 && exec \"$0\"",
-                                                                   program},
-                                          dir, std::vector<std::string>{"GLOZ_SDL_TRACE"});
+        game = std::make_unique<xs::Game>(
+            server.get(), "/bin/sh",
+            std::vector<std::string>{"-c", "ulimit -f 0 && exec \"$0\"", program}, dir,
+            std::vector<std::string>{"GLOZ_SDL_TRACE"});
         ::Window w = 0;
         ASSERT_TRUE(xs::waitFor([&] {
             const std::string cmd = "DISPLAY=" + server->display() + " xdotool search --pid " +
