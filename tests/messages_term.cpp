@@ -33,7 +33,7 @@ struct ProgramRun {
 // Runs a program in dir with no terminal, standard input empty, with env's
 // variables set (NAME=VALUE) and unset (NAME alone).
 ProgramRun runProgram(const fs::path& dir, const std::vector<std::string>& argv,
-                      const std::vector<std::string>& env) {
+                      const std::vector<std::string>& env, const char* stdoutTo = nullptr) {
     int out[2];
     if (pipe(out) != 0) return {};
     const pid_t pid = fork();
@@ -43,6 +43,10 @@ ProgramRun runProgram(const fs::path& dir, const std::vector<std::string>& argv,
         dup2(in, 0);
         dup2(out[1], 1);
         dup2(out[1], 2);
+        if (stdoutTo) {
+            const int to = open(stdoutTo, O_WRONLY);
+            if (to < 0 || dup2(to, 1) < 0) _exit(96);
+        }
         close(out[0]);
         for (const auto& e : env) {
             const size_t eq = e.find('=');
@@ -171,5 +175,34 @@ TEST_P(Messages, ShowNamesAsTheGameDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, Messages, ::testing::ValuesIn(messageCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Output that cannot be written (a full disk) is never taken for output given:
+// a message and a failing exit code, not a cut-off proof or check passed as whole.
+TEST(WriteErrors, AFullStandardOutputFailsTheRun) {
+    TempDir dir;
+    std::ofstream(dir.path / "bad.glz", std::ios::binary) << "\r\n";
+    const std::string levels = std::string(GLOZ_SOURCE_DIR) + "/levels";
+    const struct {
+        const char* what;
+        std::vector<std::string> argv;
+        std::string message;
+    } cases[] = {
+        {"gloz4-level check",
+         {GLOZ_LEVEL_TOOL, "check", "bad.glz"},
+         "gloz4-level: cannot write standard output: No space left on device\n"},
+        {"gloz4-level to-text",
+         {GLOZ_LEVEL_TOOL, "to-text", levels + "/first.glz"},
+         "gloz4-level: cannot write standard output: No space left on device\n"},
+        {"gloz4-pc-demo",
+         {GLOZ_DEMO_PC, levels + "/first.glz", levels + "/proofs/first.keys"},
+         "cannot write standard output: No space left on device\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun r = runProgram(dir.path, c.argv, {}, "/dev/full");
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_EQ(r.output, c.message);
+    }
+}
 
 }  // namespace

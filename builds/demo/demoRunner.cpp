@@ -1,6 +1,8 @@
 #include "builds/demo/demoRunner.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -106,6 +108,11 @@ int demoMain(int argc, char** argv) {
         return 2;
     }
     DemoResult result = runDemo(script, levelFile, withAttrs);
-    std::fwrite(result.output.data(), 1, result.output.size(), stdout);
+    if (std::fwrite(result.output.data(), 1, result.output.size(), stdout) !=
+            result.output.size() ||
+        std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "cannot write standard output: %s\n", std::strerror(errno));
+        return 2;
+    }
     return 0;
 }

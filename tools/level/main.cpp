@@ -174,7 +174,11 @@ int checkFiles(const std::vector<std::string>& files) {
         printProblems(stdout, name, problems);
         if (!problems.empty()) result = exitProblems;
     }
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "gloz4-level: cannot write standard output: %s\n",
+                     std::strerror(errno));
+        return exitProblems;
+    }
     return result;
 }
 
