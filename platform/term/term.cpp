@@ -240,6 +240,13 @@ void append(char* buf, size_t& len, size_t cap, const char* s) {
 // there a mouse report would come among the scan codes.
 bool mouseReports() { return clicksWanted && keyMode != KeyMode::console; }
 
+// isXterm
+// xterm itself, which names its version; not a console, where the keyboard is raw.
+bool isXterm() {
+    const char* v = std::getenv("XTERM_VERSION");
+    return v && *v && keyMode != KeyMode::console;
+}
+
 // buildSequences
 // The bytes that enter and leave the game's modes, ready for a signal handler.
 void buildSequences() {
@@ -255,6 +262,10 @@ void buildSequences() {
     // The keypad in application mode, so that its keys (with Num Lock on too)
     // come as the keypad's and not as the main row's digits.
     if (keyMode != KeyMode::console) append(enterSeq, enterLen, sizeof enterSeq, "\x1b=");
+    // xterm sends the main row's digits for the keypad while Num Lock is on,
+    // application mode or not, unless its Num Lock handling is off: off for the
+    // run, as the player had it after.
+    if (isXterm()) append(enterSeq, enterLen, sizeof enterSeq, "\x1b[?1035s\x1b[?1035l");
     if (mouseReports()) append(enterSeq, enterLen, sizeof enterSeq, mouseOn);
     if (keyMode == KeyMode::console) {
         // The console's palette set to the VGA colours, by ANSI number.
@@ -271,6 +282,7 @@ void buildSequences() {
     if (syncOutput) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[?2026l");
     if (keyMode != KeyMode::console)
         append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[?2004l\x1b>");
+    if (isXterm()) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[?1035r");
     if (mouseReports()) append(leaveSeq, leaveLen, sizeof leaveSeq, mouseOff);
     append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
     if (keyMode == KeyMode::console) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b]R");
