@@ -46,11 +46,12 @@ EM_JS(int, webNextKey, (), {
 });
 
 // Sleeps until ms have passed (never, for a negative ms) or a key comes,
-// letting the browser run meanwhile. A run that the page has left is never
-// woken again: it stays asleep until it is collected.
-EM_ASYNC_JS(void, webWait, (double ms), {
+// letting the browser run meanwhile; 0 when a key was already there and it did
+// not sleep. A run that the page has left is never woken again: it stays
+// asleep until it is collected.
+EM_ASYNC_JS(int, webWait, (double ms), {
     const g = Module.gloz;
-    if (g.keys.length && !g.left) return;
+    if (g.keys.length && !g.left) return 0;
     await new Promise((resolve) => {
         g.wake = resolve;
         if (ms >= 0) g.timer = setTimeout(resolve, ms);
@@ -58,6 +59,7 @@ EM_ASYNC_JS(void, webWait, (double ms), {
     clearTimeout(g.timer);
     g.wake = null;
     if (g.left) await new Promise(() => {});
+    return 1;
 });
 
 // The screen as cells (character, attribute) and as the picture, with the
@@ -68,6 +70,18 @@ EM_JS(void, webShow, (const uint8_t* cells, int cols, const uint8_t* rgba, int w
     Module.gloz.show(HEAPU8.subarray(cells, cells + 25 * 80 * 2), cols,
                      new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height,
                      HEAPU8.subarray(spans, spans + 25 * 2));
+});
+
+// Gives the browser one turn through a zero-delay timer, for a game that never
+// waits on its own ("All out!"): keys, touch, resizing and the DevTools get in.
+// reads is how many clock reads the game made since the last turn. A run that
+// the page has left sleeps for good here, as in webWait.
+EM_ASYNC_JS(void, webYield, (int reads), {
+    const g = Module.gloz;
+    g.clockReads += reads;
+    ++g.yields;
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    if (g.left) await new Promise(() => {});
 });
 
 EM_JS(void, webBell, (), { Module.gloz.bell(); });
@@ -108,6 +122,13 @@ uint8_t picture[vga::pictureWidth * vga::pictureHeight * 4];
 // The blink phase the picture shows, and whether anything on it blinks.
 vga::Blink shownBlink;
 bool blinking = false;
+
+// When the browser last had a turn, and the clock reads made since.
+double lastTurnMs = 0;
+int readsSinceTurn = 0;
+// The longest the game runs without giving the browser a turn: well inside one
+// of the browser's frames (16.7 ms at 60 a second), with the timer's own 4 ms.
+constexpr double sliceMs = 10;
 
 platform::KeyHandler handler = nullptr;
 uint8_t charQueue[64];
@@ -169,6 +190,23 @@ void flush() {
 }
 
 // [SECTION] input
+
+// A wait has given the browser its turn.
+void turnTaken() {
+    lastTurnMs = webNowMs();
+    readsSinceTurn = 0;
+}
+
+// giveTurnIfDue
+// A game that polls the clock without waiting gives the browser a turn once its
+// slice is used up, with the screen shown as it stands.
+void giveTurnIfDue() {
+    ++readsSinceTurn;
+    if (webNowMs() - lastTurnMs < sliceMs) return;
+    flush();
+    webYield(readsSinceTurn);
+    turnTaken();
+}
 
 void queueChar(uint8_t c) {
     if (charCount == sizeof charQueue) return;
@@ -276,15 +314,19 @@ int getch() {
             --charCount;
             return c;
         }
-        webWait(blinking ? msToBlinkTurn() : -1);
+        if (webWait(blinking ? msToBlinkTurn() : -1)) turnTaken();
     }
 }
 
+// The screen is shown at the next wait or turn, not at every read: a game at
+// "All out!" reads the clock thousands of times between two of the browser's
+// frames, and only the last picture of them could be seen.
 int32_t clockTicks() {
-    flush();
+    giveTurnIfDue();
     pump();
+    const double now = webNowMs();
     static int64_t lastTick = -1;
-    const int64_t tick = ticksAt(webNowMs());
+    const int64_t tick = ticksAt(now);
     if (tick != lastTick) webTickSeen();
     lastTick = tick;
     return static_cast<int32_t>(tick);
@@ -293,7 +335,7 @@ int32_t clockTicks() {
 void idle() {
     flush();
     const double now = webNowMs();
-    webWait(msOfTick(ticksAt(now) + 1) - now);
+    if (webWait(msOfTick(ticksAt(now) + 1) - now)) turnTaken();
     pump();
 }
 
@@ -301,7 +343,7 @@ void delay(unsigned ms) {
     flush();
     const double until = webNowMs() + ms;
     for (double now = webNowMs(); now < until; now = webNowMs()) {
-        webWait(until - now);
+        if (webWait(until - now)) turnTaken();
         pump();
         flush();
     }

@@ -150,6 +150,7 @@ const keys = {
     F1: { key: 'F1', code: 'F1', windowsVirtualKeyCode: 112 },
     s: { key: 's', code: 'KeyS', windowsVirtualKeyCode: 83, text: 's' },
     V: { key: 'V', code: 'KeyV', windowsVirtualKeyCode: 86, text: 'V', modifiers: 8 },
+    S: { key: 'S', code: 'KeyS', windowsVirtualKeyCode: 83, text: 'S', modifiers: 8 },
 };
 
 function keyDown(page, name) { return page.send('Input.dispatchKeyEvent', { type: 'keyDown', ...keys[name] }); }
@@ -446,6 +447,44 @@ test('index.html links both pages, which are beside it', async (browser) => {
         readFileSync(join(pagesDir, `gloz4-${build}.html`));
     }
     check(await page.eval(`document.body.textContent.includes('Space + Left / Right / Up')`), 'no keys on the index');
+});
+
+// --- never frozen, touch menu, game pads, phone layouts ------------------------------
+
+// What a page that does not answer would leave waiting for good: the browser's
+// reply, or an error once a limit far past any frame has gone by.
+async function withinLimit(what, promise, limitMs = 5000) {
+    let timer;
+    const t0 = Date.now();
+    const late = new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(`${what}: no answer in ${limitMs} ms`)), limitMs); });
+    try {
+        const value = await Promise.race([promise, late]);
+        return { value, ms: Date.now() - t0 };
+    } finally {
+        clearTimeout(timer);
+    }
+}
+
+test('pc: at "All out!" the page still answers: a screenshot, and Esc brings the menu back', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'S - Speed: Normal');
+    await tap(page, 'S');
+    await waitForText(page, 'S - Speed: All out!');
+    await tap(page, 'Space');
+    // A page that never gives the browser a turn answers nothing, not even this.
+    await withinLimit('the game at "All out!"', page.waitFor('gloz4.run.yields > 20', 'the game to run a while'), 20000);
+    // Frames run as fast as the page can: many to each clock tick (two clock reads a frame).
+    const pace = await page.eval('({ reads: gloz4.run.clockReads, ticks: gloz4.run.ticksSeen })');
+    check(pace.reads / 2 > 4 * pace.ticks, `only ${pace.reads / 2} frames in ${pace.ticks} ticks at "All out!"`);
+    const shot = await withinLimit('a screenshot at "All out!"', page.screenshot());
+    check(shot.value.length > 1000, 'an empty screenshot');
+    await keyDown(page, 'Escape');
+    const back = await withinLimit('the menu after Esc at "All out!"',
+        page.waitFor(`(() => { const s = gloz4.screen(); if (!s) return false;
+            let t = ''; for (let i = 0; i < s.cells.length; i += 2) t += String.fromCharCode(s.cells[i]);
+            return t.includes('Press SPACE to play!'); })()`, 'the menu', 5000));
+    await keyUp(page, 'Escape');
+    console.log(`     screenshot in ${shot.ms} ms, menu back ${back.ms} ms after Esc`);
 });
 
 // --- run ---------------------------------------------------------------------------
