@@ -86,6 +86,10 @@ EM_ASYNC_JS(void, webYield, (int reads), {
 
 EM_JS(void, webBell, (), { Module.gloz.bell(); });
 
+// What the program does now, for the page's touch buttons and its keeping of
+// the options: 1 the menu reads its keys, 2 a game has the keyboard, 0 neither.
+EM_JS(void, webMode, (int mode), { Module.gloz.setMode(mode); });
+
 // The game has read a new tick from the clock: about one a frame while it plays.
 EM_JS(void, webTickSeen, (), { ++Module.gloz.ticksSeen; });
 
@@ -301,10 +305,13 @@ void setKeyHandler(KeyHandler h) {
     // The menu has just saved its options when a game hooks the keyboard.
     webKeepFiles();
     handler = h;
+    webMode(h ? 2 : 0);
 }
 
+// Only the menu reads its keys this way.
 int getch() {
     webKeepFiles();
+    webMode(1);
     for (;;) {
         flush();
         pump();

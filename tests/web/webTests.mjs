@@ -487,6 +487,247 @@ test('pc: at "All out!" the page still answers: a screenshot, and Esc brings the
     console.log(`     screenshot in ${shot.ms} ms, menu back ${back.ms} ms after Esc`);
 });
 
+// Level n (from 1) of the shipped list, as bytes per row.
+function shippedLevel(n) {
+    const list = readFileSync(join(repo, 'levels/gloz.dat'), 'latin1').split(/\r?\n/).map((s) => s.trim()).filter((s) => s);
+    const name = list[n - 1];
+    const rows = [];
+    let row = [];
+    for (const b of readFileSync(join(repo, 'levels', name + '.glz'))) {
+        if (b === 13) continue;
+        if (b === 10) { rows.push(row); row = []; continue; }
+        row.push(b);
+    }
+    if (row.length) rows.push(row);
+    return { name, rows: rows.slice(0, 20) };
+}
+
+// Screen rows from..from+count that differ from the level's rows starting at
+// top, Gloz and the rollers aside.
+function rowsDiffering(s, level, from, count, top) {
+    let n = 0;
+    for (let y = 0; y < count; ++y)
+        for (let x = 0; x < 40; ++x) {
+            const ch = s.chars[from + y][x];
+            if (ch !== level.rows[top + y][x] && ch !== gloz && ch !== roller) ++n;
+        }
+    return n;
+}
+
+// The point of the picture over the menu line that holds text, on its right
+// or left half.
+async function menuLinePoint(page, text, side) {
+    const s = await screen(page);
+    const y = s.text.findIndex((t) => t.includes(text));
+    check(y >= 0, `no menu line "${text}"`);
+    const r = await page.eval(`(() => { const r = document.getElementById('screen').getBoundingClientRect();
+        return { left: r.left, top: r.top, width: r.width, height: r.height }; })()`);
+    return { x: r.left + r.width * (side === 'left' ? 0.3 : 0.7), y: r.top + (r.height * (y + 0.5)) / 25 };
+}
+async function tapAt(page, point) {
+    await Promise.all([touch(page, 'touchStart', [{ ...point, id: 7 }]), touch(page, 'touchEnd', [])]);
+}
+async function tapLine(page, text, side = 'right') { await tapAt(page, await menuLinePoint(page, text, side)); }
+
+test('pc: by touch alone the menu chooses level 3 and Slow, and starts level 3', async (browser) => {
+    const page = await openPage(browser, 'pc', { touch: true });
+    await waitForText(page, 'S - Speed: Normal');
+    const names = [1, 2, 3].map((n) => shippedLevel(n).name);
+    const shown = (name) => name[0].toUpperCase() + name.slice(1);
+    await waitForText(page, `L - Level: ${shown(names[0])}`);
+    // Each half of each line: the right one the next value, the left one the one before.
+    await tapLine(page, 'K - KeyRepeat Delay');
+    await waitForText(page, 'K - KeyRepeat Delay: 6');
+    await tapLine(page, 'V - Video Mode', 'left');
+    await waitForText(page, 'V - Video Mode: Mono');
+    await tapLine(page, 'L - Level');
+    await waitForText(page, `L - Level: ${shown(names[1])}`, 'level 2 after a tap on the right half');
+    await tapLine(page, 'D - Default Settings', 'left');
+    await waitForText(page, 'K - KeyRepeat Delay: 5', 'the defaults from the D line');
+    await waitForText(page, 'V - Video Mode: Color');
+    await waitForText(page, `L - Level: ${shown(names[0])}`);
+    await tapLine(page, 'L - Level');
+    await tapLine(page, 'L - Level');
+    await tapLine(page, 'L - Level');
+    await tapLine(page, 'L - Level', 'left');
+    await waitForText(page, `L - Level: ${shown(names[2])}`, 'level 3');
+    await tapLine(page, 'S - Speed', 'left');
+    await waitForText(page, 'S - Speed: All out!', 'the speed before Normal, from the left half');
+    await tapLine(page, 'S - Speed');
+    await tapLine(page, 'S - Speed');
+    await waitForText(page, 'S - Speed: Slow', 'Slow');
+    // Esc is not offered in the menu: no button, and its line does nothing.
+    check(await page.eval(`getComputedStyle(document.querySelector('.pad button[aria-label="Esc"]')).visibility === 'hidden'`),
+        'an Esc button in the menu');
+    await tapLine(page, 'Press ESC');
+    await tapLine(page, 'K - KeyRepeat Delay');
+    await waitForText(page, 'K - KeyRepeat Delay: 6', 'the menu after a tap on its Esc line');
+    check(await page.eval('!gloz4.run.ended'), 'a tap on the Esc line ended the program');
+    await tapLine(page, 'K - KeyRepeat Delay', 'left');
+    await waitForText(page, 'K - KeyRepeat Delay: 5');
+    await tapLine(page, 'Press SPACE');
+    const level = shippedLevel(3);
+    await page.waitFor(`gloz4.run.mode === 'play' && gloz4.run.ticksSeen > 4`, 'the game');
+    const s = await screen(page);
+    check(!s.text.join('').includes('Press SPACE'), 'the menu is still up');
+    const off = rowsDiffering(s, level, 0, 20, 0);
+    check(off === 0, `${off} map cells differ from level 3 (${level.name})`);
+    check(await page.eval(`getComputedStyle(document.querySelector('.pad button[aria-label="Esc"]')).visibility === 'visible'`),
+        'no Esc button while playing');
+    // The speed chosen is the one stored.
+    check(await page.eval(`localStorage.getItem('gloz4/gloz.cfg')`) === '00030001000105', 'options stored: ' +
+        await page.eval(`localStorage.getItem('gloz4/gloz.cfg')`));
+});
+
+test('pc: options changed by touch survive a reload with no game started', async (browser) => {
+    const page = await openPage(browser, 'pc', { touch: true });
+    await waitForText(page, 'S - Speed: Normal');
+    await tapLine(page, 'S - Speed');
+    await waitForText(page, 'S - Speed: Slow');
+    await tapLine(page, 'V - Video Mode');
+    await waitForText(page, 'V - Video Mode: Mono');
+    await page.reload();
+    await waitForText(page, 'Press SPACE to play!');
+    await waitForText(page, 'S - Speed: Slow');
+    await waitForText(page, 'V - Video Mode: Mono');
+    // Hidden, as a phone's page is when another app comes up.
+    await tapLine(page, 'K - KeyRepeat Delay', 'left');
+    await waitForText(page, 'K - KeyRepeat Delay: 4');
+    await page.eval(`Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'))`);
+    check(await page.eval(`localStorage.getItem('gloz4/gloz.cfg')`) === '00010001000004',
+        'options stored on hiding: ' + await page.eval(`localStorage.getItem('gloz4/gloz.cfg')`));
+});
+
+test('palm: the A and Z buttons move the map window', async (browser) => {
+    const page = await openPage(browser, 'palm', { touch: true });
+    await waitForText(page, 'Press SPACE to play!');
+    check(await page.eval(`getComputedStyle(document.querySelector('.pad button[aria-label="Z"]')).visibility === 'hidden'`),
+        'A and Z shown in the menu');
+    await tapLine(page, 'Press SPACE');
+    await page.waitFor(`gloz4.run.mode === 'play' && gloz4.run.ticksSeen > 4`, 'the game');
+    const level = shippedLevel(1);
+    check(rowsDiffering(await screen(page), level, 0, 14, 0) === 0, 'the window does not start at the top');
+    const z = await buttonCentre(page, 'Z');
+    const a = await buttonCentre(page, 'A');
+    check(z && a, 'no A and Z buttons while playing');
+    await Promise.all([touch(page, 'touchStart', [{ ...z, id: 1 }]), touch(page, 'touchEnd', [])]);
+    await page.waitFor(`(() => { const s = gloz4.screen(); return s.cells[0] !== ${level.rows[0][0]} ||
+        Array.from({ length: 40 }, (_, x) => s.cells[2 * x]).join() !== ${JSON.stringify(level.rows[0].join())}; })()`, 'the window to move');
+    await playFrames(page, 5);
+    const down = rowsDiffering(await screen(page), level, 0, 14, 2);
+    check(down === 0, `after Z the window does not show map rows 2 to 15: ${down} cells differ`);
+    await Promise.all([touch(page, 'touchStart', [{ ...a, id: 2 }]), touch(page, 'touchEnd', [])]);
+    await playFrames(page, 5);
+    const up = rowsDiffering(await screen(page), level, 0, 14, 0);
+    check(up === 0, `after A the window is not back at the top: ${up} cells differ`);
+});
+
+test('pc: the A and Z buttons are only on the palmtop page', async (browser) => {
+    const page = await openPage(browser, 'pc', { touch: true });
+    await waitForText(page, 'Press SPACE to play!');
+    check(await page.eval(`!document.querySelector('.pad button[aria-label="A"]') && !document.querySelector('.pad button[aria-label="Z"]')`),
+        'A and Z buttons on the PC page');
+});
+
+// A fake game pad on the page, plugged in after it loaded, as a player does.
+async function plugPad(page) {
+    await page.eval(`(() => {
+        window.fakePad = { index: 0, id: 'Test pad (standard)', mapping: 'standard', connected: true,
+            buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })), axes: [0, 0, 0, 0] };
+        navigator.getGamepads = () => [fakePad, null, null, null];
+        const e = new Event('gamepadconnected');
+        e.gamepad = fakePad;
+        window.dispatchEvent(e);
+    })()`);
+}
+// Sets a pad control and lets the page read it (its polls come with the
+// browser's frames).
+async function padSet(page, what) {
+    await page.eval(`(async () => {
+        const w = ${JSON.stringify(what)};
+        for (const [k, v] of Object.entries(w.buttons || {})) fakePad.buttons[k].pressed = v;
+        for (const [k, v] of Object.entries(w.axes || {})) fakePad.axes[k] = v;
+        for (let i = 0; i < 3; ++i) await new Promise((r) => requestAnimationFrame(r));
+    })()`);
+}
+
+test('pc: a game pad moves Gloz one cell per tap of the d-pad and the stick, and jumps', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'Press SPACE to play!');
+    await startRoom(page);
+    await plugPad(page);
+    await padSet(page, { buttons: { 15: true } });
+    await padSet(page, { buttons: { 15: false } });
+    await page.waitFor('glozLog.length >= 1', 'Gloz to move');
+    await playFrames(page, 20);
+    expectPath(await page.eval('glozLog'), [{ x: 6, y: 17 }], 'after one tap of the d-pad');
+    await padSet(page, { axes: { 0: 0.9 } });
+    await padSet(page, { axes: { 0: 0.3 } }); // still held: above a quarter
+    await padSet(page, { axes: { 0: 0 } });
+    await page.waitFor('glozLog.length >= 2', 'Gloz to move');
+    await playFrames(page, 20);
+    await padSet(page, { axes: { 0: -1 } });
+    await padSet(page, { axes: { 0: 0 } });
+    await page.waitFor('glozLog.length >= 3', 'Gloz to move');
+    await playFrames(page, 20);
+    expectPath(await page.eval('glozLog'), [{ x: 6, y: 17 }, { x: 7, y: 17 }, { x: 6, y: 17 }], 'after taps of the stick');
+    await page.eval('glozLog.length = 0');
+    // South held, right tapped: one jump.
+    await padSet(page, { buttons: { 0: true } });
+    await padSet(page, { buttons: { 15: true } });
+    await padSet(page, { buttons: { 15: false } });
+    await page.waitFor('glozLog.length >= 6', 'the jump');
+    await playFrames(page, 20);
+    await padSet(page, { buttons: { 0: false } });
+    expectPath(await page.eval('glozLog'), [
+        { x: 7, y: 16 }, { x: 8, y: 15 }, { x: 9, y: 14 }, { x: 10, y: 15 }, { x: 11, y: 16 }, { x: 12, y: 17 },
+    ], 'one jump');
+    // Back is Esc: the level file's game ends, back to the menu; Start there plays.
+    await padSet(page, { buttons: { 8: true } });
+    await waitForText(page, 'Press SPACE to play!', 'the menu after Back');
+    await padSet(page, { buttons: { 8: false } });
+    check(await page.eval('!gloz4.run.ended'), 'Back held across the new run ended the menu');
+    await padSet(page, { buttons: { 9: true } });
+    await padSet(page, { buttons: { 9: false } });
+    await page.waitFor(`gloz4.run.mode === 'play'`, 'Start to play from the menu');
+});
+
+for (const name of ['tmp', 'dev']) {
+    test(`pc: a level file named "${name}" plays, and Esc brings the menu back`, async (browser) => {
+        const page = await openPage(browser, 'pc');
+        await waitForText(page, 'Press SPACE to play!');
+        const rows = roomRows();
+        rows[10] = '#' + ' '.repeat(10) + 'PLAYED' + ' '.repeat(22) + '#';
+        await chooseFile(page, writeLevel(name, rows));
+        await waitForText(page, 'PLAYED', `the level file "${name}"`);
+        check(await page.eval('gloz4.run.testFile.name') === name, 'not played as the file given');
+        check((await screen(page)).text.some((t) => t.includes(name.toUpperCase())), 'the level\'s name is not shown');
+        await keyDown(page, 'Escape');
+        await waitForText(page, 'Press SPACE to play!', 'the menu again');
+        await keyUp(page, 'Escape');
+        check(page.errors.length === 0, `errors on the page: ${page.errors.join('; ')}`);
+    });
+}
+
+test('pc: with a speed of 0x7fff stored, Esc ends a level file\'s game within a second', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'Press SPACE to play!');
+    // Stored as a damaged options file would be; the level file's run reads it.
+    await page.eval(`localStorage.setItem('gloz4/gloz.cfg', '000100ff7f0105')`);
+    const rows = roomRows();
+    rows[10] = '#' + ' '.repeat(10) + 'SLOWEST' + ' '.repeat(21) + '#';
+    await chooseFile(page, writeLevel('slowest.glz', rows));
+    await waitForText(page, 'SLOWEST', 'the level file');
+    check(await page.eval(`Array.from(gloz4.run.module.FS.readFile('gloz.cfg')).join()`) === '0,1,0,255,127,1,5',
+        'the level file does not play with the stored options');
+    await page.waitFor('gloz4.run.ticksSeen > 3', 'the game to wait');
+    await keyDown(page, 'Escape');
+    const back = await withinLimit('the menu after Esc', waitForText(page, 'Press SPACE to play!', 'the menu again'));
+    await keyUp(page, 'Escape');
+    console.log(`     menu back ${back.ms} ms after Esc`);
+});
+
 // --- run ---------------------------------------------------------------------------
 
 const browser = await Browser.launch();
