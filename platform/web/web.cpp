@@ -4,8 +4,10 @@
 // as PC scan codes from the page's keydown and keyup (and its touch buttons),
 // menu characters from the keys' characters, a tick clock from the page's
 // performance clock, waits that give the browser its turn (Asyncify) and sleep
-// on timers, files kept in the browser's storage, and the end of a run: the
-// texts written after the screen was given back, handed to the page.
+// on timers, a turn for the browser every few milliseconds of a game that
+// never waits ("All out!"), files kept in the browser's storage, what the
+// program does now (menu or game) for the page's touch buttons, and the end of
+// a run: the texts written after the screen was given back, handed to the page.
 //
 // The page (shell.html) owns the listeners, the canvas and the storage; this
 // file keeps the platform contract. Each run of the program is a fresh

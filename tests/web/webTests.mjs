@@ -5,7 +5,7 @@
 // file://. Waits poll for what they wait for; a limit only ends a wait that
 // would never end. The game's frames are counted by the clock ticks it has read,
 // never by wall time, so a slow machine makes a case slower, not wrong.
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -727,6 +727,69 @@ test('pc: with a speed of 0x7fff stored, Esc ends a level file\'s game within a 
     await keyUp(page, 'Escape');
     console.log(`     menu back ${back.ms} ms after Esc`);
 });
+
+// The boxes of what a phone shows: the picture, the bar, and every button of
+// the pads that can be touched now.
+async function phoneBoxes(page) {
+    return page.eval(`(() => {
+        const box = (e) => { const r = e.getBoundingClientRect(); return { x: r.left, y: r.top, w: r.width, h: r.height }; };
+        const buttons = Array.from(document.querySelectorAll('.pad button'))
+            .filter((b) => getComputedStyle(b).visibility === 'visible' && b.getBoundingClientRect().width > 0)
+            .map((b) => ({ name: b.getAttribute('aria-label'), ...box(b) }));
+        return { width: innerWidth, height: innerHeight, canvas: box(document.getElementById('screen')),
+                 bar: box(document.getElementById('bar')), buttons,
+                 padLeft: box(document.getElementById('padLeft')), padRight: box(document.getElementById('padRight')) };
+    })()`);
+}
+function overlap(a, b) { return a.x < b.x + b.w - 0.5 && b.x < a.x + a.w - 0.5 && a.y < b.y + b.h - 0.5 && b.y < a.y + a.h - 0.5; }
+const screensDir = join(pagesDir, '..', 'phone-layouts');
+
+for (const [width, height] of [[360, 640], [390, 844], [844, 390]]) {
+    test(`palm: at ${width} x ${height} nothing overlaps and every button is at least 44 x 44`, async (browser) => {
+        const page = await browser.newPage();
+        await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 2, mobile: true });
+        await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+        await page.navigate(pathToFileURL(join(pagesDir, 'gloz4-palm.html')).href);
+        await waitForText(page, 'Press SPACE to play!');
+        const portrait = height > width;
+        const menuShot = await page.screenshot();
+        // While playing every button is there, A and Z included.
+        await tapLine(page, 'Press SPACE');
+        await page.waitFor(`gloz4.run.mode === 'play' && gloz4.run.ticksSeen > 4`, 'the game');
+        const b = await phoneBoxes(page);
+        const names = b.buttons.map((x) => x.name).sort().join();
+        check(names === 'A,Down,Esc,Jump,Left,Right,Up,Z', `buttons while playing: ${names}`);
+        const all = [{ name: 'picture', ...b.canvas }, { name: 'bar', ...b.bar }, ...b.buttons];
+        for (const x of all)
+            check(x.x >= -0.5 && x.y >= -0.5 && x.x + x.w <= width + 0.5 && x.y + x.h <= height + 0.5,
+                `${x.name} ${JSON.stringify(x)} is not all on the page`);
+        for (const x of b.buttons) check(x.w >= 44 && x.h >= 44, `${x.name} is ${x.w} x ${x.h}`);
+        for (let i = 0; i < all.length; ++i)
+            for (let j = i + 1; j < all.length; ++j)
+                check(!overlap(all[i], all[j]), `${all[i].name} overlaps ${all[j].name}: ${JSON.stringify([all[i], all[j]])}`);
+        if (portrait) {
+            check(Math.abs(b.canvas.w - width) <= 1, `the picture is ${b.canvas.w} wide, not the page's ${width}`);
+            for (const x of b.buttons) check(x.y >= b.canvas.y + b.canvas.h, `${x.name} is not below the picture`);
+        } else {
+            check(b.padLeft.x + b.padLeft.w <= b.canvas.x && b.padRight.x >= b.canvas.x + b.canvas.w,
+                `the pads are not on both sides: ${JSON.stringify([b.padLeft, b.canvas, b.padRight])}`);
+        }
+        const playShot = await page.screenshot();
+        // The end text's "Play again", a finger's size.
+        await keyDown(page, 'Escape');
+        await waitForText(page, 'Press SPACE to play!', 'the menu');
+        await keyUp(page, 'Escape');
+        await tap(page, 'Escape');
+        await page.waitFor('document.body.classList.contains("ended")', 'the end text');
+        const again = await page.eval(`(() => { const r = document.getElementById('again').getBoundingClientRect();
+            return { w: r.width, h: r.height, bottom: r.bottom }; })()`);
+        check(again.w >= 44 && again.h >= 44 && again.bottom <= height, `"Play again" is ${JSON.stringify(again)}`);
+        mkdirSync(screensDir, { recursive: true });
+        writeFileSync(join(screensDir, `palm-${width}x${height}-menu.png`), menuShot);
+        writeFileSync(join(screensDir, `palm-${width}x${height}-play.png`), playShot);
+        writeFileSync(join(screensDir, `palm-${width}x${height}-end.png`), await page.screenshot());
+    });
+}
 
 // --- run ---------------------------------------------------------------------------
 
