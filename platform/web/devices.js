@@ -114,7 +114,10 @@ function gloz4Devices(page) {
   let polling = false;
 
   function pollPads() {
-    const pads = navigator.getGamepads ? Array.from(navigator.getGamepads()).filter((p) => p && p.connected !== false) : [];
+    // Only pads the browser knows the layout of, as the window takes only the
+    // controllers SDL knows: another pad's buttons could stand for anything.
+    const connected = navigator.getGamepads ? Array.from(navigator.getGamepads()).filter((p) => p && p.connected !== false) : [];
+    const pads = connected.filter((p) => p.mapping === 'standard');
     const want = new Set();
     for (const pad of pads) {
       for (const b of padButtons) if (pad.buttons[b.button] && pad.buttons[b.button].pressed) want.add(b.key);
@@ -150,7 +153,7 @@ function gloz4Devices(page) {
       padDown.set(key, down);
       if (!already) press(down.scan, down.ch, 'pad');
     }
-    if (pads.length === 0) {
+    if (connected.length === 0) {
       sticks.clear();
       polling = false;
       return;

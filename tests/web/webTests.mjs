@@ -691,6 +691,33 @@ test('pc: a game pad moves Gloz one cell per tap of the d-pad and the stick, and
     await padSet(page, { buttons: { 9: true } });
     await padSet(page, { buttons: { 9: false } });
     await page.waitFor(`gloz4.run.mode === 'play'`, 'Start to play from the menu');
+    // Back ends the game, then the program; Start on the end text plays again.
+    await padSet(page, { buttons: { 8: true } });
+    await waitForText(page, 'Press SPACE to play!', 'the menu after Back in a game');
+    await padSet(page, { buttons: { 8: false } });
+    await padSet(page, { buttons: { 8: true } });
+    await padSet(page, { buttons: { 8: false } });
+    await page.waitFor('document.body.classList.contains("ended")', 'the end text after Back in the menu');
+    await padSet(page, { buttons: { 9: true } });
+    await padSet(page, { buttons: { 9: false } });
+    await page.waitFor(`gloz4.run.mode === 'menu' && !document.body.classList.contains("ended")`, 'Start to play again');
+});
+
+test('pc: a game pad without the standard layout is not read', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'Press SPACE to play!');
+    await startRoom(page);
+    await plugPad(page);
+    await page.eval(`fakePad.mapping = ''`);
+    await padSet(page, { buttons: { 15: true } });
+    await padSet(page, { buttons: { 15: false } });
+    // The same control on a standard pad moves him: the log shows only that move.
+    await page.eval(`fakePad.mapping = 'standard'`);
+    await padSet(page, { buttons: { 14: true } });
+    await padSet(page, { buttons: { 14: false } });
+    await page.waitFor('glozLog.length >= 1', 'Gloz to move');
+    await playFrames(page, 20);
+    expectPath(await page.eval('glozLog'), [{ x: 4, y: 17 }], 'the unknown pad\'s Right and the standard pad\'s Left');
 });
 
 for (const name of ['tmp', 'dev']) {
