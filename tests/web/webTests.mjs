@@ -737,6 +737,18 @@ for (const name of ['tmp', 'dev']) {
     });
 }
 
+test('pc: a file given by script with a name no folder can hold is refused, and the menu stays', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'Press SPACE to play!');
+    for (const name of ['..', '.', 'a/b.glz']) {
+        await page.eval(`gloz4.playFile(new File([new Uint8Array(10)], ${JSON.stringify(name)}))`);
+        await page.waitFor(`document.getElementById('message').textContent.includes('not the name of a level file')`, `the refusal of "${name}"`);
+        check(await page.eval('!gloz4.run.testFile && !gloz4.run.ended'), `"${name}" left the menu`);
+    }
+    await tap(page, 's');
+    await waitForText(page, 'S - Speed: Slow', 'the menu still reading keys');
+});
+
 test('pc: with a speed of 0x7fff stored, Esc ends a level file\'s game within a second', async (browser) => {
     const page = await openPage(browser, 'pc');
     await waitForText(page, 'Press SPACE to play!');
