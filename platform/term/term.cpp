@@ -245,6 +245,9 @@ void buildSequences() {
     // Pasted text marked as such, so that the decoder can drop it instead of
     // taking it for keys.
     if (keyMode != KeyMode::console) append(enterSeq, enterLen, sizeof enterSeq, "\x1b[?2004h");
+    // The keypad in application mode, so that its keys (with Num Lock on too)
+    // come as the keypad's and not as the main row's digits.
+    if (keyMode != KeyMode::console) append(enterSeq, enterLen, sizeof enterSeq, "\x1b=");
     if (mouseReports()) append(enterSeq, enterLen, sizeof enterSeq, mouseOn);
     if (keyMode == KeyMode::console) {
         // The console's palette set to the VGA colours, by ANSI number.
@@ -259,7 +262,8 @@ void buildSequences() {
     leaveLen = 0;
     if (keyMode == KeyMode::protocol) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[<u");
     if (syncOutput) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[?2026l");
-    if (keyMode != KeyMode::console) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[?2004l");
+    if (keyMode != KeyMode::console)
+        append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[?2004l\x1b>");
     if (mouseReports()) append(leaveSeq, leaveLen, sizeof leaveSeq, mouseOff);
     append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
     if (keyMode == KeyMode::console) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b]R");
@@ -377,7 +381,9 @@ void probeTerminal() {
 void enter() {
     int cols = 0;
     int rows = 0;
-    const char* name = program_invocation_short_name;
+    // A link to the program may have any name at all.
+    const std::string shownName = platform::cp437Visible(program_invocation_short_name);
+    const char* name = shownName.c_str();
     if (!isatty(fdIn) || !isatty(fdOut) || !terminalSize(cols, rows)) {
         std::fprintf(stderr, "%s: needs a terminal (standard input and output must be one)\n",
                      name);
