@@ -32,6 +32,7 @@
 #include "platform/keyRecord.h"
 #include "platform/platform.h"
 #include "platform/pointer.h"
+#include "platform/posix/endingSignal.h"
 #include "platform/posix/posix.h"
 #include "platform/restoredLines.h"
 #include "platform/sdl/sdlKeys.h"
@@ -243,6 +244,8 @@ void enter() {
     if (!once) {
         once = true;
         std::atexit(leaveAtExit);
+        // A window has nothing to give back, but the program may have work to keep.
+        posix::catchEndingSignals();
     }
     std::memset(keyHeld, 0, sizeof keyHeld);
     std::memset(padIsDown, 0, sizeof padIsDown);

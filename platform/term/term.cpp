@@ -40,6 +40,7 @@
 #include "platform/keyRecord.h"
 #include "platform/platform.h"
 #include "platform/pointer.h"
+#include "platform/posix/endingSignal.h"
 #include "platform/posix/posix.h"
 #include "platform/restoredLines.h"
 #include "platform/term/consoleGuardian.h"
@@ -494,10 +495,12 @@ void enter() {
 // [SECTION] signals
 
 // onFatalSignal
-// Restores the terminal, then dies of the signal as if we had not caught it.
+// Restores the terminal, lets the program keep what it must (its words now seen
+// on the shell's screen), then dies of the signal as if we had not caught it.
 void onFatalSignal(int sig) {
     leaveAsync(true, true);
     term::disarmGuardianAsync(guardianPipe);
+    posix::runEndingHook(sig);
     signal(sig, SIG_DFL);
     raise(sig);
 }

@@ -9,7 +9,9 @@
 
 #include "platform/cp437.h"
 #include "tools/level/levelCheck.h"
+#include "tools/level/levelLink.h"
 #include "tools/level/levelText.h"
+#include "tools/level/linkCommands.h"
 
 namespace {
 
@@ -30,6 +32,11 @@ Commands:
   from-text FILE     read such a text and write the level file it stands for
                      to standard output (nothing at all when the text has an
                      error: write to a new file, then move it into place)
+  to-link FILE [PAGE-URL]
+                     print the address that opens the level in the web page,
+                     PAGE-URL#level=DATA (PAGE-URL gloz4-pc.html unless given)
+  from-link LINK OUT write the level that LINK carries to the file OUT, byte
+                     for byte (OUT may be - for standard output)
   --help, -h         show this help
 
 FILE may be - for standard input; -- ends the options. Only a regular file
@@ -87,6 +94,18 @@ Text form:
     and 26 (U+25D9, U+266A, U+2192). Each error goes to standard error as
     FILE:LINE:COL: message.
   - neither checks the level: run check on the result.
+
+Level links:
+  - DATA is the level file's bytes, raw-deflated and base64url-encoded
+    without padding; the web pages read it from their address and play
+    the level in test mode.
+  - a link holds 1 to 1024 bytes with a start tile (code 1) among them:
+    to-link refuses any other file, from-link calls any other content a
+    damaged link.
+  - from-link takes a whole address, or only its part from the '#' on
+    (with or without the '#'), and writes OUT through a temporary file
+    beside it renamed into place; it never replaces what is not a
+    regular file.
 
 Exit codes: 0 all well; 1 a problem in a level or a text, or a file that
 cannot be read or written; 2 bad usage.
@@ -215,7 +234,8 @@ int main(int argc, char** argv) {
             words.push_back(a);
         }
     }
-    if (words.empty()) return usageError("no command given (check, to-text or from-text)");
+    if (words.empty())
+        return usageError("no command given (check, to-text, from-text, to-link or from-link)");
     std::string command = words[0];
     std::vector<std::string> files(words.begin() + 1, words.end());
     if (command == "check") {
@@ -227,6 +247,23 @@ int main(int argc, char** argv) {
         if (files.size() > 1)
             return usageError(command + ": takes one file, not " + std::to_string(files.size()));
         return convertFile(files[0], command == "to-text");
+    }
+    if (command == "to-link") {
+        if (files.empty()) return usageError("to-link: no level file given");
+        if (files.size() > 2)
+            return usageError("to-link: takes a level file and a page address, not " +
+                              std::to_string(files.size()) + " words");
+        const std::string page =
+            files.size() == 2 ? files[1] : std::string(levelTool::defaultLinkPage);
+        if (page.find('#') != std::string::npos)
+            return usageError("to-link: the page address may not hold a '#'");
+        std::string bytes;
+        if (!readWhole(files[0], bytes)) return exitProblems;
+        return levelTool::printLevelLink(shownName(files[0]), bytes, page);
+    }
+    if (command == "from-link") {
+        if (files.size() != 2) return usageError("from-link: give a link and the file to write");
+        return levelTool::writeLinkedLevel(files[0], files[1]);
     }
     return usageError("unknown command '" + command + "'");
 }
