@@ -22,6 +22,7 @@
 #include <cstring>
 #include <string>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -173,8 +174,10 @@ void flush() {
 }
 
 [[noreturn]] void fail(const char* what, const char* why) {
-    std::fprintf(stderr, "%s: %s%s%s\n", program_invocation_short_name, what, why ? ": " : "",
-                 why ? why : "");
+    // The program's name and SDL's words may quote names of the system's.
+    std::string line = std::string(program_invocation_short_name) + ": " + what;
+    if (why) line = line + ": " + why;
+    std::fprintf(stderr, "%s\n", platform::cp437Visible(line).c_str());
     std::exit(1);
 }
 
@@ -203,6 +206,10 @@ void leaveAtExit() {
 // enter
 // Checks that there is a display, then opens the window.
 void enter() {
+    // Writes past a file size limit or into a closed pipe fail with an error,
+    // which the code handles, as in the terminal.
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         fail("needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set)", nullptr);
     // Ctrl-C in the starting terminal ends us as it ends any program; SDL would

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "tools/level/levelCheck.h"
 #include "tools/level/levelLink.h"
 #include "tools/level/levelText.h"
@@ -112,8 +113,15 @@ cannot be read or written; 2 bad usage.
 
 // Prints a usage error with a pointer to the help.
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "gloz4-level: %s\nTry 'gloz4-level --help'.\n", message.c_str());
+    std::fprintf(stderr, "gloz4-level: %s\nTry 'gloz4-level --help'.\n",
+                 platform::cp437Visible(message).c_str());
     return exitUsage;
+}
+
+// The name that messages give a file: never a byte that would steer the terminal,
+// shown as the game shows it.
+std::string shownName(const std::string& name) {
+    return name == "-" ? "<stdin>" : platform::cp437Visible(name);
 }
 
 // The whole of a file (or of standard input for "-"); false with a message when it
@@ -125,13 +133,14 @@ bool readWhole(const std::string& name, std::string& bytes) {
     const auto type = std::filesystem::status(name, ec).type();
     if (name != "-" && !ec && type != std::filesystem::file_type::regular &&
         type != std::filesystem::file_type::directory) {
-        std::fprintf(stderr, "gloz4-level: cannot read %s: not a regular file\n", name.c_str());
+        std::fprintf(stderr, "gloz4-level: cannot read %s: not a regular file\n",
+                     platform::cp437Visible(name).c_str());
         return false;
     }
     FILE* f = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
     if (f == nullptr) {
-        std::fprintf(stderr, "gloz4-level: cannot read %s: %s\n", name.c_str(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "gloz4-level: cannot read %s: %s\n",
+                     platform::cp437Visible(name).c_str(), std::strerror(errno));
         return false;
     }
     bytes.clear();
@@ -142,15 +151,12 @@ bool readWhole(const std::string& name, std::string& bytes) {
     int error = errno;
     if (f != stdin) std::fclose(f);
     if (failed) {
-        std::fprintf(stderr, "gloz4-level: cannot read %s: %s\n", name.c_str(),
-                     std::strerror(error));
+        std::fprintf(stderr, "gloz4-level: cannot read %s: %s\n",
+                     platform::cp437Visible(name).c_str(), std::strerror(error));
         return false;
     }
     return true;
 }
-
-// The name that messages give a file.
-std::string shownName(const std::string& name) { return name == "-" ? "<stdin>" : name; }
 
 void printProblems(FILE* out, const std::string& name, const levelTool::Problems& problems) {
     for (const auto& p : problems.shown) {
@@ -187,7 +193,11 @@ int checkFiles(const std::vector<std::string>& files) {
         printProblems(stdout, name, problems);
         if (!problems.empty()) result = exitProblems;
     }
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "gloz4-level: cannot write standard output: %s\n",
+                     std::strerror(errno));
+        return exitProblems;
+    }
     return result;
 }
 
