@@ -338,7 +338,7 @@ escapes)
         check "gloz4 $vars $args: no escape byte" sh -c '! printf "%s" "$1" | LC_ALL=C grep -q "$(printf "[\033\007]")"' - "$got"
     done <<EOF
 gloz4: unknown option --x$shown $usage@HOME="\$home"@"--x\$esc"
-gloz4: the level's path is longer than the game takes (81 bytes): /$long$shown@HOME="\$home"@"/\$long\$esc"
+gloz4: the level's file name is longer than the game takes (81 bytes): $long$shown@HOME="\$home"@"/\$long\$esc"
 gloz4: cannot make the game folder $scratch/file$shown/gloz4@XDG_DATA_HOME="\$scratch/file\$esc"@
 gloz4: cannot make the game folder $scratch/file$shown/.local/share/gloz4@HOME="\$scratch/file\$esc"@
 gloz4: cannot make the game folder $scratch/file┬¢/.local/share/gloz4@HOME="\$scratch/file\$c1"@
