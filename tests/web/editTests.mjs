@@ -77,11 +77,12 @@ async function pointOf(page, col, row) {
     return { x: r.x + (col - 0.5) * r.w / 40, y: r.y + (row - 0.5) * r.h / 25 };
 }
 
-// A level file: 20 rows of 40 characters, # a wall, S the start, M a maker.
+// A level file: 20 rows of 40 characters, # a wall, S the start, M a maker, X the exit.
 function levelFile(rows) {
+    const codes = { '#': 219, S: 1, M: 157, X: 21 };
     const bytes = [];
     for (const r of rows) {
-        for (const c of r) bytes.push(c === '#' ? 219 : c === 'S' ? 1 : c === 'M' ? 157 : c.charCodeAt(0));
+        for (const c of r) bytes.push(codes[c] ?? c.charCodeAt(0));
         bytes.push(13, 10);
     }
     return Buffer.from(bytes);
@@ -150,22 +151,26 @@ test('"Share" gives a link that gloz4-level from-link turns into the edited leve
     check(readFileSync(back).equals(expected), 'from-link of the link is not the edited level');
 });
 
-test('the test run plays in the page; Esc comes back to the editor, which says how it ended', async (browser) => {
+test("the test run plays in the page; Esc or the level's end comes back to the editor, which says how it ended", async (browser) => {
     const page = await openEditor(browser);
-    for (const c of [{ rows: room(), says: 'Test run ended by Esc.' },
+    const step = room();
+    step[18] = '#   SX' + ' '.repeat(33) + '#';
+    for (const c of [{ rows: room(), says: 'Test run ended by Esc.', key: 'Escape' },
+        { rows: step, says: 'Test run won.', key: 'Right' },
         { rows: room({ withMaker: false }), says: 'Test run lost: Not enough makers!' }]) {
         const path = writeLevel('run.glz', c.rows);
         await chooseFile(page, path);
         await page.waitFor(`gloz4Edit.level && gloz4Edit.level.name === 'run.glz' && gloz4Edit.editor.clicksWanted`, 'the level');
         await editorShows(page, 23, '2:2 ');
         await tap(page, 't');
-        if (c.says.includes('Esc')) {
+        if (c.key) {
             await page.waitFor(`(() => { const g = gloz4Edit.game; return g && gloz4Edit.active === g && g.screen &&
                 gloz4Edit.rowText(g.screen, 20) === 'Gloz 4.0g Beta' && g.ticksSeen > 5; })()`, 'the game in the page');
             // Held until the game has seen it in a frame, as a player holds a key.
-            await page.send('Input.dispatchKeyEvent', { type: 'keyDown', ...keys.Escape });
+            const { text, ...up } = keys[c.key];
+            await page.send('Input.dispatchKeyEvent', { type: 'keyDown', ...keys[c.key] });
             await page.waitFor(`gloz4Edit.active === gloz4Edit.editor`, 'the editor back');
-            await page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...keys.Escape });
+            await page.send('Input.dispatchKeyEvent', { type: 'keyUp', ...up });
         }
         await waitSays(page, c.says);
         check(await page.eval(`gloz4Edit.active === gloz4Edit.editor`), 'the editor has the keys again');
