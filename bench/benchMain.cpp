@@ -221,7 +221,7 @@ Worst proofBytes(const std::filesystem::path& source, const std::string& dumpDir
         "\nterminal bytes of each level proof, ours / ncurses (16 colours; s: with\n"
         "synchronized output)\n");
     std::printf("  %-10s %6s | %-31s | %-31s | %s\n", "", "", "repeats, ncurses for xterm",
-                "tmux: no repeats, ncurses for tmux", "no repeats, for xterm");
+                "in tmux: no repeats, for tmux", "no repeats, for xterm");
     std::printf("  %-10s %6s | %7s %7s %7s %7s | %7s %7s %7s %7s | %7s %7s\n", "proof", "frames",
                 "40", "40 s", "80", "80 s", "40", "40 s", "80", "80 s", "40", "80");
     Worst worst;

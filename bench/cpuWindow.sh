@@ -5,6 +5,7 @@
 # fails on a figure.
 #
 # usage: cpuWindow.sh PROGRAM LEVEL [SECONDS] [WxH]
+#   LEVEL: a level file, or - for none (the game's menu);
 #   WxH: the window resized to that after it opened (the display is 1600 x 1200);
 #   SDL_RENDER_DRIVER and the like pass through from the environment.
 set -euo pipefail
@@ -14,7 +15,8 @@ if [ $# -lt 2 ]; then
   exit 2
 fi
 program=$(realpath "$1")
-level=$(realpath "$2")
+level=-
+[ "$2" = - ] || level=$(realpath "$2")
 seconds=${3:-30}
 size=${4:-}
 name=$(basename "$program")
@@ -50,8 +52,12 @@ if [ ! -s "$work/display" ]; then
 fi
 export DISPLAY=":$(head -n1 "$work/display")"
 
-cp "$level" "$work/"
-(cd "$work" && exec "$program" "$(basename "$level")" >"$work/out" 2>"$work/err") &
+args=()
+if [ "$level" != - ]; then
+  cp "$level" "$work/"
+  args=("$(basename "$level")")
+fi
+(cd "$work" && exec "$program" "${args[@]}" >"$work/out" 2>"$work/err") &
 gamePid=$!
 
 window=""
@@ -76,10 +82,9 @@ fi
 
 # Every thread's time on a processor (the GL driver draws in threads of its own).
 cpuNs() {
-  local sum=0 run _ t
+  local sum=0 run rest t
   for t in /proc/"$1"/task/*/schedstat; do
-    read -r run _ <"$t" 2>/dev/null || continue
-    sum=$((sum + run))
+    if [ -r "$t" ] && read -r run rest <"$t"; then sum=$((sum + run)); fi
   done
   echo "$sum"
 }
@@ -92,7 +97,8 @@ c1=$(cpuNs "$gamePid")
 t1=$(nowNs)
 geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')
 awk -v c=$((c1 - c0)) -v wall=$((t1 - t0)) -v name="$name" -v g="$geometry" \
-  -v driver="${SDL_RENDER_DRIVER:-default}" -v level="$(basename "$level")" 'BEGIN {
+  -v driver="${SDL_RENDER_DRIVER:-default}" \
+  -v level="$([ "$level" = - ] && echo "the menu" || basename "$level")" 'BEGIN {
   printf "cpu of %s on %s, window %s, render driver %s, %.0f s: %.2f%% of a core\n",
     name, level, g, driver, wall / 1e9, c * 100 / wall
 }'

@@ -1,7 +1,9 @@
 // The terminal's screen: a shadow of what the terminal shows, and the bytes that
 // bring it to the wanted PC text screen, changed cells only. Supports PC colours as
 // 16 ANSI colours or the VGA palette in 24-bit colour, cells one or two columns
-// wide, the screen placed anywhere in a larger terminal, and the cursor.
+// wide, the screen placed anywhere in a larger terminal, and the cursor. Draws a
+// cell by what it looks like, not by its code: a full block as a blank on its
+// colour, runs of blanks as erases or repeats, a few changes in the cheapest order.
 #pragma once
 #include <cstddef>
 #include <cstdint>
