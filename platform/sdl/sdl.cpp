@@ -177,9 +177,6 @@ void enter() {
     // Ctrl-C in the starting terminal ends us as it ends any program; SDL would
     // make it a close instead.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The window's own surface, drawn by us cell by cell, not a GL texture that
-    // SDL would upload and scale whole at every present.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // A desktop's window or none: without one SDL would try the console's
     // graphics, a place no desktop program should draw on.
     if (!std::getenv("SDL_VIDEODRIVER"))
@@ -188,6 +185,11 @@ void enter() {
     // press is never lost to focus.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) fail("cannot open a window", SDL_GetError());
+    // On X the window's own surface, shared memory drawn by us cell by cell, not
+    // a GL texture that SDL would upload and scale whole at every present. Other
+    // drivers (Wayland) have no surface of their own but that texture.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Controllers are a bonus: without their subsystem the keyboard still plays.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     int scale = 1;
