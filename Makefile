@@ -6,7 +6,7 @@ CLANG_CXX ?= clang++
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build play play-palm play-levels play-sdl play-palm-sdl test test-plain test-asan test-clang format format-check bench clean fuzz install package web test-web bench-web
+.PHONY: all build play play-palm play-levels play-sdl play-palm-sdl test test-plain test-asan test-clang format format-check bench clean fuzz install package web test-web bench-web level-tool
 
 all: build
 
@@ -146,15 +146,22 @@ web:
 		-DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(WEB_BUILD) -j $(JOBS) --target web
 
+# gloz4-level alone, in the plain build.
+level-tool:
+	cmake -S . -B $(BUILD) -DGLOZ_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target gloz4-level
+
 # CPU of the browser while the game waits at "Normal" speed: figures only.
 bench-web: web
 	node tests/web/cpuWait.mjs $(WEB_BUILD)/web $(BENCH_SECONDS)
 
-# The pages in headless Chromium, where emscripten and chromium are installed.
+# The pages in headless Chromium, where emscripten and chromium are installed;
+# the level link cases also run gloz4-level of the plain build.
 test-web:
 	@missing=; for t in emcmake em++ node chromium; do command -v $$t >/dev/null || missing="$$missing $$t"; done; \
 	if [ -n "$$missing" ]; then \
 		echo "SKIPPED: the browser tests need emscripten, nodejs and chromium (missing:$$missing)"; \
 	else \
-		$(MAKE) --no-print-directory web && node tests/web/webTests.mjs $(WEB_BUILD)/web; \
+		$(MAKE) --no-print-directory web && $(MAKE) --no-print-directory level-tool && \
+		GLOZ_LEVEL_TOOL=$(CURDIR)/$(BUILD)/tools/level/gloz4-level node tests/web/webTests.mjs $(WEB_BUILD)/web; \
 	fi

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <string>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -32,6 +33,7 @@
 #include "platform/keyRecord.h"
 #include "platform/platform.h"
 #include "platform/pointer.h"
+#include "platform/posix/endingSignal.h"
 #include "platform/posix/posix.h"
 #include "platform/restoredLines.h"
 #include "platform/sdl/sdlKeys.h"
@@ -145,8 +147,10 @@ void flush() {
 }
 
 [[noreturn]] void fail(const char* what, const char* why) {
-    std::fprintf(stderr, "%s: %s%s%s\n", program_invocation_short_name, what, why ? ": " : "",
-                 why ? why : "");
+    // The program's name and SDL's words may quote names of the system's.
+    std::string line = std::string(program_invocation_short_name) + ": " + what;
+    if (why) line = line + ": " + why;
+    std::fprintf(stderr, "%s\n", platform::cp437Visible(line).c_str());
     std::exit(1);
 }
 
@@ -172,6 +176,10 @@ void leaveAtExit() {
 // enter
 // Checks that there is a display, then opens the window.
 void enter() {
+    // Writes past a file size limit or into a closed pipe fail with an error,
+    // which the code handles, as in the terminal.
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         fail("needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set)", nullptr);
     // Ctrl-C in the starting terminal ends us as it ends any program; SDL would
@@ -207,6 +215,8 @@ void enter() {
     if (!once) {
         once = true;
         std::atexit(leaveAtExit);
+        // A window has nothing to give back, but the program may have work to keep.
+        posix::catchEndingSignals();
     }
     std::memset(keyHeld, 0, sizeof keyHeld);
     std::memset(padIsDown, 0, sizeof padIsDown);

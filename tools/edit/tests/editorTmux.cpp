@@ -3,6 +3,7 @@
 // on the fallback keyboard.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -569,6 +570,69 @@ TEST(EditorTmux, MouseReportsAreOffWhileTheGamePlaysAndWhenTheEditorEnds) {
     quitClean(pane);
     EXPECT_EQ(pane.format("#{mouse_standard_flag}#{mouse_sgr_flag}"), "00")
         << "the shell gets its terminal back";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace termtest;
+
+// The folders of test runs in tmp, by name.
+std::vector<std::string> runFolders(const fs::path& tmp) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(tmp))
+        if (e.path().filename().string().rfind("gloz4-edit-", 0) == 0)
+            names.push_back(e.path().filename().string());
+    return names;
+}
+
+// The terminal closed under the editor, while it edits and while a test run
+// plays: the hang-up keeps the edit; the test run's folder, left behind then, is
+// cleared by the next test run.
+TEST(EditorTmux, ClosingTheTerminalKeepsTheEditAndTheNextRunClearsWhatWasLeft) {
+    NEED_TMUX();
+    TempDir tmp;
+    for (const bool inTestRun : {false, true}) {
+        SCOPED_TRACE(inTestRun ? "during a test run" : "while editing");
+        TempDir dir;
+        writeLevel(dir.path / "step.glz", oneStepLevel(true));
+        {
+            Pane pane(dir.path,
+                      "TMPDIR=" + quote(tmp.path.string()) + " " + editCommand("step.glz"));
+            ASSERT_TRUE(editorReady(pane));
+            pane.keys("Down d");
+            ASSERT_TRUE(pane.waitShows("3:2 ♦ diamond")) << pane.row(23);
+            if (inTestRun) {
+                pane.keys("t");
+                ASSERT_TRUE(pane.waitShows("Gloz 4.0g Beta"));
+            }
+            run(pane.tmux() + " kill-server");
+            EXPECT_TRUE(waitFor([&] { return fs::exists(dir.path / "step.glz.unsaved"); }));
+        }
+        std::string expected = readFile(dir.path / "step.glz");
+        expected[2 * 42 + 1] = '\x04';
+        EXPECT_EQ(readFile(dir.path / "step.glz.unsaved"), expected);
+    }
+    // The run cut off left its folder; the editor that made it is gone.
+    const std::vector<std::string> left = runFolders(tmp.path);
+    ASSERT_EQ(left.size(), 1u);
+    const pid_t gone = std::atoi(left[0].c_str() + std::string("gloz4-edit-").size());
+    ASSERT_GT(gone, 0) << left[0];
+    ASSERT_TRUE(waitFor([&] { return kill(gone, 0) != 0; })) << "the editor has ended";
+    TempDir dir;
+    writeLevel(dir.path / "step.glz", oneStepLevel(true));
+    Pane pane(dir.path, "TMPDIR=" + quote(tmp.path.string()) + " " + editCommand("step.glz"));
+    ASSERT_TRUE(editorReady(pane));
+    pane.keys("t");
+    ASSERT_TRUE(pane.waitShows("Gloz 4.0g Beta"));
+    const std::vector<std::string> now = runFolders(tmp.path);
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NE(now[0], left[0]) << "the stale one is gone, the new one is there";
+    pane.keys("Escape");
+    ASSERT_TRUE(pane.waitSays("Test run over: no win to keep."));
+    EXPECT_TRUE(runFolders(tmp.path).empty());
+    quitClean(pane);
 }
 
 }  // namespace
