@@ -49,10 +49,10 @@ public:
     ~Pane() { run(tmux() + " kill-server 2>/dev/null"); }
 
     std::string tmux() const { return "tmux -L " + name_ + " -f " + quote(conf_); }
+    // The screen as the player sees it (seenRows).
     std::vector<std::string> screen() const {
-        std::vector<std::string> rows;
-        std::istringstream in(run(tmux() + " capture-pane -p -t " + name_));
-        for (std::string line; std::getline(in, line);) rows.push_back(line);
+        std::vector<std::string> rows =
+            seenRows(run(tmux() + " capture-pane -p -e -N -t " + name_));
         rows.resize(25);
         return rows;
     }
@@ -66,9 +66,18 @@ public:
     bool waitShows(const std::string& text, int ms = 8000) const {
         return waitFor([&] { return shows(text); }, ms);
     }
-    // The message rows under the palette as one text; a message breaks at blanks.
+    // The screen's text alone: a blank is a blank on any colour.
+    std::vector<std::string> text() const {
+        std::vector<std::string> rows;
+        std::istringstream in(run(tmux() + " capture-pane -p -t " + name_));
+        for (std::string line; std::getline(in, line);) rows.push_back(line);
+        rows.resize(25);
+        return rows;
+    }
+    // The message rows under the palette as one text; a message breaks at blanks,
+    // and stands on a colour of its own.
     std::string message() const {
-        const auto s = screen();
+        const auto s = text();
         std::string m = s[22];
         for (int y : {23, 24})
             if (!s[static_cast<size_t>(y)].empty())
@@ -81,7 +90,7 @@ public:
     // The screen with its colours, as tmux gives them.
     std::vector<std::string> colouredScreen() const {
         std::vector<std::string> rows;
-        std::istringstream in(run(tmux() + " capture-pane -p -e -t " + name_));
+        std::istringstream in(run(tmux() + " capture-pane -p -e -N -t " + name_));
         for (std::string line; std::getline(in, line);) rows.push_back(line);
         rows.resize(25);
         return rows;
@@ -268,8 +277,8 @@ TEST(EditorTmux, NewLevelPassesTheCheckExactlyWhenTheEditorShowedNoMessage) {
         // Any key brings the checker's row back.
         pane.keys("Home");
         ASSERT_TRUE(waitFor([&] { return !pane.row(24).empty(); })) << c.what;
-        const std::string shown = pane.row(24) + " " + pane.row(25);
-        const bool noMessage = pane.row(24) == "No problems.";
+        const std::string shown = pane.text()[23] + " " + pane.text()[24];
+        const bool noMessage = pane.text()[23] == "No problems.";
         int status = -1;
         const std::string report = run(
             "cd " + quote(dir.path.string()) + " && " + quote(GLOZ_LEVEL_TOOL) + " check new.glz",
@@ -348,7 +357,9 @@ void expectRunnerShows(const std::string& out, const std::vector<std::string>& s
     ASSERT_EQ(line, "screen 40x25") << out;
     for (int y = 0; y < 25; ++y) {
         std::getline(in, line);
-        EXPECT_EQ(line, shown[static_cast<size_t>(y)]) << "row " << y + 1;
+        EXPECT_TRUE(showsText(shown[static_cast<size_t>(y)], line))
+            << "row " << y + 1 << "\nrunner: " << line
+            << "\nshown:  " << shown[static_cast<size_t>(y)];
     }
 }
 
@@ -695,17 +706,20 @@ TEST(EditorTmux, APasteShowsWhereItLandsAndOneUndoTakesItBack) {
     pane.keys("m d h Down Left Left Left");
     pane.keys("Enter Up Right Right C");
     ASSERT_TRUE(pane.waitSays("Copied 3x2: P pastes it.")) << pane.message();
-    const std::vector<std::string> before = pane.screen();
+    // The text alone: the preview stands on a colour of its own.
+    const std::vector<std::string> before = pane.text();
     pane.keys("Down Down Down Down Down Down Right Right Right Right P");
     ASSERT_TRUE(pane.waitSays("Paste 3x2 at 8:6:")) << pane.message();
-    auto cells = [](const std::string& row, int col, int n) {
+    // A row's cells; tmux leaves off the blanks at a row's end.
+    auto cells = [](std::string row, int col, int n) {
+        row += std::string(40, ' ');
         size_t pos = 0;
         for (int i = 1; i < col; ++i) platform::cp437FromUtf8(row, pos);
         size_t end = pos;
         for (int i = 0; i < n; ++i) platform::cp437FromUtf8(row, end);
         return row.substr(pos, end - pos);
     };
-    const std::vector<std::string> shown = pane.screen();
+    const std::vector<std::string> shown = pane.text();
     EXPECT_EQ(cells(shown[7], 6, 3), "$♦♥") << shown[7];
     EXPECT_EQ(cells(shown[8], 6, 3), cells(before[2], 2, 3)) << shown[8];
     EXPECT_EQ(readFile(dir.path / "first.glz"), readFile(shippedDir / "first.glz"));
@@ -837,9 +851,13 @@ TEST(EditorTmux, F1ShowsEveryTileWithWhatItDoesInPlay) {
     ASSERT_TRUE(editorReady(pane));
     pane.keys("F1");
     std::string seen;
+    // The text alone: the title and the last row stand on blue.
     for (int page = 1; page <= 5; ++page) {
-        ASSERT_TRUE(pane.waitShows("help " + std::to_string(page) + " of 5")) << pane.row(1);
-        for (const auto& r : pane.screen()) seen += r + "\n";
+        ASSERT_TRUE(waitFor([&] {
+            return pane.text()[0].find("help " + std::to_string(page) + " of 5") !=
+                   std::string::npos;
+        })) << pane.text()[0];
+        for (const auto& r : pane.text()) seen += r + "\n";
         pane.keys("Space");
     }
     for (int i = 0; i < edit::numPaletteTiles; ++i) {
