@@ -212,10 +212,12 @@ test-mode)
         esac
         waitFor "gloz4 $args plays the level" rowIs 20 "$desktopVersion"
         # The maker, or the roller that waits on it once the rollers are placed.
-        money="█\$\$\$\$\$\$\$\$$(printf '%29s' '')"
-        case $(row 1) in
-            "$money¥█" | "$money○█") ;;
-            *) check "gloz4 $args: the level's own money row" same "$(row 1)" "$money¥█" ;;
+        # A wall may reach the terminal as a blank on its colour: the text alone
+        # shows it as a blank.
+        money=" \$\$\$\$\$\$\$\$$(printf '%29s' '')"
+        case $(row 1 | sed 's/█/ /g') in
+            "$money¥" | "$money○" | "$money¥ " | "$money○ ") ;;
+            *) check "gloz4 $args: the level's own money row" same "$(row 1)" "█${money# }¥█" ;;
         esac
         # The panel names the level by its own name, not by the folders above it.
         name=${args##*/}
