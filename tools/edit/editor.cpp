@@ -189,10 +189,13 @@ void draw() {
                 platform::putch(g.cell[y][x]);
             }
     }
-    // A paste where it would land, its tiles in their colours on blue.
+    // A paste where it would land, its tiles in their colours on cyan (on
+    // magenta where the tile is cyan itself), which no level's walls are.
     if (ed.pasting)
         for (const edit::Cell& c : edit::pasteCells(ed.clip, ed.cx, ed.cy)) {
-            platform::textattr(static_cast<uint8_t>(0x10 | (foreColor[c.code] & 0x0F)));
+            const uint8_t fore = foreColor[c.code] & 0x0F;
+            const uint8_t back = (fore & 7) == 3 ? 0x50 : 0x30;
+            platform::textattr(static_cast<uint8_t>(back | fore));
             platform::gotoxy(c.x + 1, c.y + 1);
             platform::putch(c.code);
         }
