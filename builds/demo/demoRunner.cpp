@@ -1,6 +1,8 @@
 #include "builds/demo/demoRunner.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -9,6 +11,7 @@
 #include "build.h"
 #include "game/game.h"
 #include "game/state.h"
+#include "platform/cp437.h"
 #include "platform/sim/sim.h"
 
 namespace {
@@ -71,7 +74,7 @@ int demoMain(int argc, char** argv) {
             usage();
             return 0;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-            std::fprintf(stderr, "unknown option %s\n", a.c_str());
+            std::fprintf(stderr, "unknown option %s\n", platform::cp437Visible(a).c_str());
             usage();
             return 2;
         } else {
@@ -91,7 +94,8 @@ int demoMain(int argc, char** argv) {
     } else {
         std::ifstream in(scriptPath, std::ios::binary);
         if (!in) {
-            std::fprintf(stderr, "cannot read script %s\n", scriptPath.c_str());
+            std::fprintf(stderr, "cannot read script %s\n",
+                         platform::cp437Visible(scriptPath).c_str());
             return 2;
         }
         text << in.rdbuf();
@@ -99,10 +103,16 @@ int demoMain(int argc, char** argv) {
     KeyScript script;
     std::string error;
     if (!parseKeyScript(text.str(), script, error)) {
-        std::fprintf(stderr, "%s: %s\n", scriptPath.c_str(), error.c_str());
+        std::fprintf(stderr, "%s: %s\n", platform::cp437Visible(scriptPath).c_str(),
+                     platform::cp437Visible(error).c_str());
         return 2;
     }
     DemoResult result = runDemo(script, levelFile, withAttrs);
-    std::fwrite(result.output.data(), 1, result.output.size(), stdout);
+    if (std::fwrite(result.output.data(), 1, result.output.size(), stdout) !=
+            result.output.size() ||
+        std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "cannot write standard output: %s\n", std::strerror(errno));
+        return 2;
+    }
     return 0;
 }

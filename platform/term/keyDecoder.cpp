@@ -282,6 +282,7 @@ void KeyDecoder::feed(uint8_t byte, int64_t nowUs) {
             seqOverflow_ = false;
         } else if (byte == 'O') {
             state_ = State::ss3;
+            seqLen_ = 0;
         } else if (byte == 0x1B) {
             pushKey(scanEsc, 27);  // Esc typed twice
             escAt_ = nowUs;
@@ -310,6 +311,11 @@ void KeyDecoder::feed(uint8_t byte, int64_t nowUs) {
         }
         return;
     case State::ss3:
+        // A modifier written into the sequence (ESC O 5 q) leaves the key as it is.
+        if (byte >= '0' && byte <= ';' && seqLen_ < sizeof seq_) {
+            ++seqLen_;
+            return;
+        }
         state_ = State::ground;
         finishSs3(byte);
         return;
@@ -346,13 +352,27 @@ int64_t KeyDecoder::deadline() const {
 }
 
 // finishSs3
-// ESC O and a letter: cursor and function keys in application mode.
+// ESC O and a letter: cursor and function keys in application mode, and the
+// keypad's keys in application keypad mode, which the terminal tells from the
+// main keys: keypad 6 is the PC's keypad 6 (its Right), with its digit.
 void KeyDecoder::finishSs3(uint8_t final) {
     if (final == 'M') {
         pushKey(scanEnter, 13);
         return;
     }
-    pushKey(scanOfFinal(final), 0);
+    if (final >= 'p' && final <= 'y') {
+        static constexpr uint8_t digitScans[] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73};
+        pushKey(digitScans[final - 'p'], static_cast<uint8_t>('0' + (final - 'p')));
+        return;
+    }
+    switch (final) {
+    case 'n': pushKey(83, '.'); return;  // keypad point
+    case 'o': pushKey(53, '/'); return;
+    case 'j': pushKey(55, '*'); return;
+    case 'm': pushKey(74, '-'); return;
+    case 'k': pushKey(78, '+'); return;
+    default: pushKey(scanOfFinal(final), 0); return;
+    }
 }
 
 // finishCsi

@@ -3,8 +3,10 @@
 // window game.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -182,6 +184,115 @@ TEST_F(WindowEdit, CtrlCAndTheCloseButtonKeepUnsavedChangesBesideTheLevel) {
         expected[2 * 42 + 2] = '\x04';
         EXPECT_EQ(slurp(dir + "/room.glz.unsaved"), expected);
     }
+}
+
+// Every way out of the window editor keeps a real edit beside the level, and
+// nothing where nothing was edited: a level with LF line ends (which only a
+// save would rewrite) left as it was, or a new level never changed.
+struct WindowWayOut {
+    const char* name;
+    int signal;       // 0: from the window instead
+    const char* how;  // "close", or the keys
+    int exitCode;
+};
+
+void PrintTo(const WindowWayOut& w, std::ostream* os) { *os << w.name; }
+
+const WindowWayOut windowWaysOut[] = {
+    {"Hangup", SIGHUP, "", 128 + SIGHUP},
+    {"Terminate", SIGTERM, "", 128 + SIGTERM},
+    {"Interrupt", SIGINT, "", 128 + SIGINT},
+    {"CloseButton", 0, "close", 0},
+    {"CtrlC", 0, "ctrl+c", 130},
+};
+
+class WindowEditWayOut : public WindowEdit, public testing::WithParamInterface<WindowWayOut> {
+protected:
+    void leave() {
+        const WindowWayOut& w = GetParam();
+        if (w.signal != 0)
+            kill(editor->pid(), w.signal);
+        else if (std::string(w.how) == "close")
+            xs::closeWindow(*server, window);
+        else
+            server->xdotool("key " + std::string(w.how));
+    }
+};
+
+TEST_P(WindowEditWayOut, KeepsARealEditAndNothingElse) {
+    const WindowWayOut& w = GetParam();
+    xs::writeLevel(dir + "/room.glz", xs::room);
+    const std::string original = slurp(dir + "/room.glz");
+    start("room.glz");
+    server->xdotool("key Down Right d");
+    ASSERT_TRUE(waitLine("3:3 ♦ diamond"));
+    leave();
+    EXPECT_EQ(editor->waitExit(), w.exitCode);
+    EXPECT_EQ(editor->err(), "gloz4-edit-sdl: unsaved changes kept in room.glz.unsaved\n");
+    EXPECT_EQ(slurp(dir + "/room.glz"), original);
+    std::string expected = original;
+    expected[2 * 42 + 2] = '\x04';
+    EXPECT_EQ(slurp(dir + "/room.glz.unsaved"), expected);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/.room.glz.unsaved.save-" +
+                                         std::to_string(editor->pid()) + "-0"));
+
+    for (const bool newLevel : {false, true}) {
+        SCOPED_TRACE(newLevel ? "new level" : "LF line ends");
+        const std::string file = newLevel ? "new.glz" : "lf.glz";
+        std::string lf = original;
+        lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+        if (!newLevel) std::ofstream(dir + "/" + file, std::ios::binary) << lf;
+        start(file);
+        // Something shown, nothing changed.
+        server->xdotool("key Down");
+        ASSERT_TRUE(waitLine("3:2 "));
+        leave();
+        EXPECT_EQ(editor->waitExit(), w.exitCode);
+        EXPECT_EQ(editor->err(), "");
+        EXPECT_FALSE(std::filesystem::exists(dir + "/" + file + ".unsaved"));
+        EXPECT_EQ(std::filesystem::exists(dir + "/" + file), !newLevel);
+        if (!newLevel) {
+            EXPECT_EQ(slurp(dir + "/" + file), lf);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowEditExits, WindowEditWayOut, testing::ValuesIn(windowWaysOut),
+                         [](const testing::TestParamInfo<WindowWayOut>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Without a display the editor never starts: nothing edited, nothing written.
+TEST_F(WindowEdit, WithoutADisplayWritesNothing) {
+    std::string lf = "";
+    for (int y = 0; y < 20; ++y) lf += std::string(40, '#') + "\n";
+    std::ofstream(dir + "/lf.glz", std::ios::binary) << lf;
+    for (const char* file : {"lf.glz", "new.glz"}) {
+        SCOPED_TRACE(file);
+        xs::Game g(nullptr, GLOZ_EDIT_SDL, {file}, dir);
+        EXPECT_EQ(g.waitExit(), 1);
+        EXPECT_EQ(g.err(),
+                  "gloz4-edit-sdl: needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+    }
+    EXPECT_EQ(slurp(dir + "/lf.glz"), lf);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/lf.glz.unsaved"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/new.glz"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/new.glz.unsaved"));
+}
+
+// A level named with escape bytes: the line on standard error shows them as
+// glyphs, so that no byte of the name steers the terminal the editor came from.
+TEST_F(WindowEdit, ANameWithEscapeBytesIsSaidInGlyphs) {
+    const std::string name = "\x1b]2;PWNED\a\x1b[?1000h.glz";
+    xs::writeLevel(dir + "/" + name, xs::room);
+    start(name);
+    server->xdotool("key Down Right d");
+    ASSERT_TRUE(waitLine("3:3 ♦ diamond"));
+    xs::closeWindow(*server, window);
+    EXPECT_EQ(editor->waitExit(), 0);
+    EXPECT_EQ(editor->err(),
+              "gloz4-edit-sdl: unsaved changes kept in ←]2;PWNED•←[?1000h.glz.unsaved\n");
+    EXPECT_TRUE(std::filesystem::exists(dir + "/" + name + ".unsaved"));
 }
 
 // T plays the level in gloz4-pc-sdl, the window game beside the editor; the

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tools/edit/levelFile.h"
+
 namespace edit {
 
 constexpr uint8_t wallCode = 219;
@@ -136,11 +138,12 @@ bool saveFile(const std::string& path, std::string_view bytes, std::string& erro
     struct stat old {};
     if (stat(path.c_str(), &old) == 0) mode = old.st_mode & 07777;
 
+    // What an earlier save of the file left, killed mid-way.
+    removeStaleSaves(dir.string(), name);
     std::string temp;
     int fd = -1;
     for (int n = 0; fd < 0; ++n) {
-        temp = (dir / ("." + name + ".save-" + std::to_string(getpid()) + "-" + std::to_string(n)))
-                   .string();
+        temp = saveTempName(dir.string(), name, getpid(), n);
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && (errno != EEXIST || n == 99))
             return fail("cannot create a temporary file in " + dir.string(), errno);

@@ -17,7 +17,9 @@
 #include "platform/cp437.h"
 #include "platform/platform.h"
 #include "platform/pointer.h"
+#include "platform/posix/endingSignal.h"
 #include "tools/edit/editLevel.h"
+#include "tools/edit/levelFile.h"
 #include "tools/edit/programs.h"
 #include "tools/level/levelCheck.h"
 #ifdef GLOZ_EDIT_WINDOW
@@ -59,7 +61,10 @@ constexpr uint8_t noteAttr = 0x1F;     // white on blue
 struct Editor {
     std::string path;
     std::string savedBytes;  // what the file holds, as far as we know
+    bool fileThere = false;  // whether it was there when read or saved
+    bool savedOnce = false;
     edit::History history{edit::newGrid()};
+    edit::Grid unedited = edit::newGrid();  // the level as read or last saved
     std::vector<levelTool::Problem> problems;
     int cx = 1;
     int cy = 1;
@@ -72,6 +77,11 @@ Editor ed;
 
 std::string currentBytes() { return edit::bytesOfGrid(ed.history.grid()); }
 bool modified() { return currentBytes() != ed.savedBytes; }
+// Changed by the author: a level only rewritten in the shipped form is not.
+bool edited() { return !(ed.history.grid() == ed.unedited); }
+
+// The level held for a signal to keep, whenever it holds an edit.
+void keepRescueReady() { edit::keepReady(edited(), currentBytes()); }
 
 void recheck() {
     ed.problems = levelTool::checkLevel(currentBytes()).shown;
@@ -85,8 +95,12 @@ void textAt(int row, const std::string& text, uint8_t attr) {
     // The last cell of the screen stays unwritten: a PC console scrolls there.
     const int width = row == 25 ? screenCols - 1 : screenCols;
     int col = 0;
-    for (size_t i = 0; i < text.size() && col < width; ++i, ++col)
-        platform::putch(static_cast<uint8_t>(text[i]));
+    for (size_t i = 0; i < text.size() && col < width; ++i, ++col) {
+        // A name may hold bytes that the screen acts on (a bell, a backspace,
+        // line ends) instead of showing: those show as ?.
+        const auto c = static_cast<uint8_t>(text[i]);
+        platform::putch(c == 7 || c == 8 || c == 10 || c == 13 ? '?' : c);
+    }
     if (col < screenCols) platform::clreol();
 }
 
@@ -198,11 +212,45 @@ void say(const std::string& text, uint8_t colour = noteAttr) {
     ed.noteColour = colour;
 }
 
+// Whether the file may be written over: not when it has become a folder or a
+// device, and only once the author agrees when another program changed it since
+// we read or saved it, or when it is read-only.
+bool mayWriteOver() {
+    using Kind = edit::LevelFile::Kind;
+    const edit::LevelFile now = edit::readLevelFile(ed.path);
+    if (now.kind == Kind::folder || now.kind == Kind::notRegular) {
+        say("Not saved: " + ed.path + " is " + edit::whyNotALevel(now) + ".", problemAttr);
+        return false;
+    }
+    const bool changed = now.kind != Kind::missing &&
+                         (!ed.fileThere || now.kind != Kind::level || now.bytes != ed.savedBytes);
+    if (changed) {
+        const std::string question = !ed.fileThere ? ed.path + " now exists on disk. Overwrite it?"
+                                                   : ed.path + " changed on disk since it was " +
+                                                         (ed.savedOnce ? "saved" : "opened") +
+                                                         ". Overwrite it?";
+        if (!ask(question)) {
+            say("Not saved.");
+            return false;
+        }
+    }
+    if (edit::isReadOnly(ed.path) && !ask(ed.path + " is read-only. Write over it?")) {
+        say("Not saved.");
+        return false;
+    }
+    return true;
+}
+
 void save() {
     const std::string bytes = currentBytes();
+    if (!mayWriteOver()) return;
     std::string error;
     if (edit::saveFile(ed.path, bytes, error)) {
         ed.savedBytes = bytes;
+        ed.fileThere = true;
+        ed.savedOnce = true;
+        ed.unedited = ed.history.grid();
+        keepRescueReady();
         say("Saved " + ed.path + ".");
     } else {
         say("Not saved: " + error, problemAttr);
@@ -419,18 +467,16 @@ bool handleKey(int k) {
 
 bool quitChosen = false;
 
-// At any other way out (Ctrl-C, a terminal gone too small, a window closed) unsaved changes go
-// to a file beside the level instead of being lost. Runs after the terminal is
-// given back, so that its line is seen.
+// At any other way out (Ctrl-C, a terminal gone too small, a window closed, a
+// signal) edits not saved go to a file beside the level instead of being lost.
+// Runs after the terminal is given back, so that its line is seen; where the
+// editor never started or nothing was edited, nothing is held and nothing is
+// written.
 void keepUnsavedAtExit() {
-    if (quitChosen || !modified()) return;
-    const std::string rescue = ed.path + ".unsaved";
-    std::string error;
-    if (edit::saveFile(rescue, currentBytes(), error))
-        std::fprintf(stderr, "%s: unsaved changes kept in %s\n", editorName, rescue.c_str());
-    else
-        std::fprintf(stderr, "%s: unsaved changes lost: %s\n", editorName, error.c_str());
+    if (!quitChosen) edit::rescueNow();
 }
+
+void keepUnsavedOnSignal(int) { edit::rescueNow(); }
 
 #ifdef GLOZ_EDIT_WINDOW
 const char* const usageText =
@@ -451,24 +497,26 @@ int main(int argc, char** argv) {
         return argc == 2 && argv[1][0] == '-' ? 0 : 2;
     }
     ed.path = argv[1];
-    std::error_code ec;
-    const bool exists = fs::exists(ed.path, ec);
-    bool isNew = false;
-    if (exists) {
-        std::ifstream in(ed.path, std::ios::binary);
-        if (!in || fs::is_directory(ed.path, ec)) {
-            std::fprintf(stderr, "%s: cannot read %s: %s\n", editorName, ed.path.c_str(),
-                         fs::is_directory(ed.path, ec) ? "a folder" : std::strerror(errno));
-            return 1;
-        }
-        ed.savedBytes = readWhole(ed.path);
-        ed.history = edit::History(edit::gridOfBytes(ed.savedBytes));
-    } else {
-        isNew = true;
+    const edit::LevelFile file = edit::readLevelFile(ed.path);
+    const bool isNew = file.kind == edit::LevelFile::Kind::missing;
+    if (!isNew && file.kind != edit::LevelFile::Kind::level) {
+        // The name as the terminal can show it, never as codes that steer it.
+        const std::string line = std::string(editorName) + ": cannot read " + ed.path + ": " +
+                                 edit::whyNotALevel(file) + "\n";
+        std::fputs(platform::cp437Visible(line).c_str(), stderr);
+        return 1;
     }
+    if (!isNew) {
+        ed.savedBytes = file.bytes;
+        ed.fileThere = true;
+        ed.history = edit::History(edit::gridOfBytes(ed.savedBytes));
+    }
+    ed.unedited = ed.history.grid();
     // A save that hits the file size limit fails with a message, not a signal.
     std::signal(SIGXFSZ, SIG_IGN);
 
+    edit::prepareRescue(ed.path, editorName);
+    posix::setEndingHook(keepUnsavedOnSignal);
     std::atexit(keepUnsavedAtExit);
 #ifdef GLOZ_EDIT_WINDOW
     sdl::setWindowTitle("Gloz IV level editor");
@@ -481,11 +529,18 @@ int main(int argc, char** argv) {
         say("New level " + ed.path + ": not saved yet.");
     else if (currentBytes() != ed.savedBytes)
         say("Not in the shipped form: Ctrl-S rewrites it so.");
+    // Edits an earlier run kept: the next rescue would replace them unseen.
+    std::error_code ec;
+    if (fs::exists(edit::rescuePath(), ec))
+        say(edit::rescuePath() + " holds edits kept before; the next kept ones replace them.");
     for (;;) {
         draw();
         if (!handleKey(platform::getch())) break;
+        keepRescueReady();
     }
     quitChosen = !closedByWindow;
+    // Quitting without saving was chosen: a signal from now on keeps nothing.
+    if (quitChosen) edit::keepReady(false, {});
     platform::setCursorType(platform::cursorNormal);
     platform::textattr(textAttr);
     platform::textmode(platform::textModeC80);

@@ -281,6 +281,58 @@ EOF
     check "a failed start makes no game folder" [ ! -e "$folder" ]
     ;;
 
+planted-link)
+    # A level pack may plant links in the player's folder: at the names the first
+    # start once copied to, links to a file of the player's. The copy follows none.
+    install
+    for p in gloz4-pc gloz4-pc-sdl; do
+        printf '#!/bin/sh\nexit 0\n' >"$bin/$p"
+        chmod +x "$bin/$p"
+    done
+    mkdir -p -- "$folder"
+    printf 'the player\047s own file\n' >"$scratch/victim"
+    cp -- "$scratch/victim" "$scratch/victim.before"
+    names=$(shippedNames | tr '\n' ' ')
+    # exec keeps the process: the launcher's $$ is this shell's.
+    (cd "$scratch" && umask 022 && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME HOME="$home" \
+        sh -c 'for n in $1; do ln -s "$2" "$3/.$n.part$$"; done; exec "$4"' - \
+        "$names" "$scratch/victim" "$folder" "$bin/gloz4")
+    check "the launcher ends with 0" same "$?" 0
+    check "the linked file is unchanged byte for byte" cmp -s "$scratch/victim" "$scratch/victim.before"
+    for name in $(shippedNames); do
+        check "$name copied into the game folder" cmp -s "$source/levels/$name" "$folder/$name"
+        check "$name is a file of its own" [ ! -L "$folder/$name" ]
+        check "$name has a plain copy's mode" same "$(stat -c %a "$folder/$name")" 644
+    done
+    check "only the levels and the planted links are there" \
+        same "$(ls -A "$folder" | grep -c '^\.')" "$(shippedNames | wc -l | tr -d ' ')"
+    ;;
+
+escapes)
+    # Names with escape sequences in them reach the terminal as the game shows
+    # them: control codes as glyphs, never as the bytes that would steer it.
+    install
+    mkdir -p -- "$home"
+    esc=$(printf '\033]2;PWNED\007\033[?1000h')
+    shown='←]2;PWNED•←[?1000h'
+    : >"$scratch/file$esc"
+    c1=$(printf '\302\233')
+    : >"$scratch/file$c1"
+    long=$(printf '%080d' 0 | tr 0 x)
+    usage="(usage: gloz4 [--terminal | --window] [--palm] [FILE.glz])"
+    while IFS=@ read -r expected vars args; do
+        got=$(cd "$scratch" && eval "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME $vars \"\$bin/gloz4\" $args" 2>&1)
+        check "gloz4 $vars $args: the name as the game shows it" same "$got" "$expected"
+        check "gloz4 $vars $args: no escape byte" sh -c '! printf "%s" "$1" | LC_ALL=C grep -q "$(printf "[\033\007]")"' - "$got"
+    done <<EOF
+gloz4: unknown option --x$shown $usage@HOME="\$home"@"--x\$esc"
+gloz4: the level's path is longer than the game takes (81 bytes): /$long$shown@HOME="\$home"@"/\$long\$esc"
+gloz4: cannot make the game folder $scratch/file$shown/gloz4@XDG_DATA_HOME="\$scratch/file\$esc"@
+gloz4: cannot make the game folder $scratch/file$shown/.local/share/gloz4@HOME="\$scratch/file\$esc"@
+gloz4: cannot make the game folder $scratch/file┬¢/.local/share/gloz4@HOME="\$scratch/file\$c1"@
+EOF
+    ;;
+
 make-play)
     # The source tree's own way to play: the games run in a copy of the levels
     # in the build folder, so their options never land in the tree.

@@ -3,6 +3,7 @@
 // on the fallback keyboard.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -44,10 +45,10 @@ public:
     ~Pane() { run(tmux() + " kill-server 2>/dev/null"); }
 
     std::string tmux() const { return "tmux -L " + name_ + " -f " + quote(conf_); }
+    // The screen as the player sees it (seenRows).
     std::vector<std::string> screen() const {
-        std::vector<std::string> rows;
-        std::istringstream in(run(tmux() + " capture-pane -p -t " + name_));
-        for (std::string line; std::getline(in, line);) rows.push_back(line);
+        std::vector<std::string> rows =
+            seenRows(run(tmux() + " capture-pane -p -e -N -t " + name_));
         rows.resize(25);
         return rows;
     }
@@ -61,9 +62,18 @@ public:
     bool waitShows(const std::string& text, int ms = 8000) const {
         return waitFor([&] { return shows(text); }, ms);
     }
-    // The message rows under the palette as one text; a message breaks at blanks.
+    // The screen's text alone: a blank is a blank on any colour.
+    std::vector<std::string> text() const {
+        std::vector<std::string> rows;
+        std::istringstream in(run(tmux() + " capture-pane -p -t " + name_));
+        for (std::string line; std::getline(in, line);) rows.push_back(line);
+        rows.resize(25);
+        return rows;
+    }
+    // The message rows under the palette as one text; a message breaks at blanks,
+    // and stands on a colour of its own.
     std::string message() const {
-        const auto s = screen();
+        const auto s = text();
         std::string m = s[22];
         for (int y : {23, 24})
             if (!s[static_cast<size_t>(y)].empty())
@@ -76,7 +86,7 @@ public:
     // The screen with its colours, as tmux gives them.
     std::vector<std::string> colouredScreen() const {
         std::vector<std::string> rows;
-        std::istringstream in(run(tmux() + " capture-pane -p -e -t " + name_));
+        std::istringstream in(run(tmux() + " capture-pane -p -e -N -t " + name_));
         for (std::string line; std::getline(in, line);) rows.push_back(line);
         rows.resize(25);
         return rows;
@@ -254,8 +264,8 @@ TEST(EditorTmux, NewLevelPassesTheCheckExactlyWhenTheEditorShowedNoMessage) {
         // Any key brings the checker's row back.
         pane.keys("Home");
         ASSERT_TRUE(waitFor([&] { return !pane.row(24).empty(); })) << c.what;
-        const std::string shown = pane.row(24) + " " + pane.row(25);
-        const bool noMessage = pane.row(24) == "No problems.";
+        const std::string shown = pane.text()[23] + " " + pane.text()[24];
+        const bool noMessage = pane.text()[23] == "No problems.";
         int status = -1;
         const std::string report = run(
             "cd " + quote(dir.path.string()) + " && " + quote(GLOZ_LEVEL_TOOL) + " check new.glz",
@@ -335,7 +345,9 @@ void expectRunnerShows(const std::string& out, const std::vector<std::string>& s
     ASSERT_EQ(line, "screen 40x25") << out;
     for (int y = 0; y < 25; ++y) {
         std::getline(in, line);
-        EXPECT_EQ(line, shown[static_cast<size_t>(y)]) << "row " << y + 1;
+        EXPECT_TRUE(showsText(shown[static_cast<size_t>(y)], line))
+            << "row " << y + 1 << "\nrunner: " << line
+            << "\nshown:  " << shown[static_cast<size_t>(y)];
     }
 }
 
@@ -558,6 +570,69 @@ TEST(EditorTmux, MouseReportsAreOffWhileTheGamePlaysAndWhenTheEditorEnds) {
     quitClean(pane);
     EXPECT_EQ(pane.format("#{mouse_standard_flag}#{mouse_sgr_flag}"), "00")
         << "the shell gets its terminal back";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace termtest;
+
+// The folders of test runs in tmp, by name.
+std::vector<std::string> runFolders(const fs::path& tmp) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(tmp))
+        if (e.path().filename().string().rfind("gloz4-edit-", 0) == 0)
+            names.push_back(e.path().filename().string());
+    return names;
+}
+
+// The terminal closed under the editor, while it edits and while a test run
+// plays: the hang-up keeps the edit; the test run's folder, left behind then, is
+// cleared by the next test run.
+TEST(EditorTmux, ClosingTheTerminalKeepsTheEditAndTheNextRunClearsWhatWasLeft) {
+    NEED_TMUX();
+    TempDir tmp;
+    for (const bool inTestRun : {false, true}) {
+        SCOPED_TRACE(inTestRun ? "during a test run" : "while editing");
+        TempDir dir;
+        writeLevel(dir.path / "step.glz", oneStepLevel(true));
+        {
+            Pane pane(dir.path,
+                      "TMPDIR=" + quote(tmp.path.string()) + " " + editCommand("step.glz"));
+            ASSERT_TRUE(editorReady(pane));
+            pane.keys("Down d");
+            ASSERT_TRUE(pane.waitShows("3:2 ♦ diamond")) << pane.row(23);
+            if (inTestRun) {
+                pane.keys("t");
+                ASSERT_TRUE(pane.waitShows("Gloz 4.0g Beta"));
+            }
+            run(pane.tmux() + " kill-server");
+            EXPECT_TRUE(waitFor([&] { return fs::exists(dir.path / "step.glz.unsaved"); }));
+        }
+        std::string expected = readFile(dir.path / "step.glz");
+        expected[2 * 42 + 1] = '\x04';
+        EXPECT_EQ(readFile(dir.path / "step.glz.unsaved"), expected);
+    }
+    // The run cut off left its folder; the editor that made it is gone.
+    const std::vector<std::string> left = runFolders(tmp.path);
+    ASSERT_EQ(left.size(), 1u);
+    const pid_t gone = std::atoi(left[0].c_str() + std::string("gloz4-edit-").size());
+    ASSERT_GT(gone, 0) << left[0];
+    ASSERT_TRUE(waitFor([&] { return kill(gone, 0) != 0; })) << "the editor has ended";
+    TempDir dir;
+    writeLevel(dir.path / "step.glz", oneStepLevel(true));
+    Pane pane(dir.path, "TMPDIR=" + quote(tmp.path.string()) + " " + editCommand("step.glz"));
+    ASSERT_TRUE(editorReady(pane));
+    pane.keys("t");
+    ASSERT_TRUE(pane.waitShows("Gloz 4.0g Beta"));
+    const std::vector<std::string> now = runFolders(tmp.path);
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NE(now[0], left[0]) << "the stale one is gone, the new one is there";
+    pane.keys("Escape");
+    ASSERT_TRUE(pane.waitSays("Test run over: no win to keep."));
+    EXPECT_TRUE(runFolders(tmp.path).empty());
+    quitClean(pane);
 }
 
 }  // namespace
