@@ -6,7 +6,7 @@ CLANG_CXX ?= clang++
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build play play-palm play-levels play-sdl play-palm-sdl test test-plain test-asan test-clang format format-check bench clean fuzz install package web test-web bench-web
+.PHONY: all build play play-palm play-levels play-sdl play-palm-sdl test test-plain test-asan test-clang format format-check bench clean fuzz install package web test-web bench-web level-tool
 
 all: build
 
@@ -89,8 +89,24 @@ bench:
 	bench/needPackages.sh
 	cmake -S . -B $(BENCH_BUILD) -DGLOZ_WERROR=ON -DGLOZ_BENCH=ON -DGLOZ_TESTS=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target gloz-bench spinWait gloz4-pc
-	if [ -x $(BENCH_BUILD)/bench/gloz-bench ]; then $(BENCH_BUILD)/bench/gloz-bench; fi
-	bench/cpuWait.sh $(BENCH_BUILD)/gloz4-pc $(BENCH_BUILD)/bench/spinWait $(BENCH_LEVEL) $(BENCH_SECONDS)
+	if cmake --build $(BENCH_BUILD) --target help | grep -q gloz4-edit-sdl; then \
+		cmake --build $(BENCH_BUILD) -j $(JOBS) --target gloz4-pc-sdl gloz4-edit-sdl; fi
+	{ if [ -x $(BENCH_BUILD)/bench/gloz-bench ]; then $(BENCH_BUILD)/bench/gloz-bench; fi; \
+	  bench/cpuWait.sh $(BENCH_BUILD)/gloz4-pc $(BENCH_BUILD)/bench/spinWait $(BENCH_LEVEL) $(BENCH_SECONDS); \
+	  echo; \
+	  if [ -x $(BENCH_BUILD)/gloz4-pc-sdl ] && [ -x $(BENCH_BUILD)/gloz4-edit-sdl ]; then \
+	    bench/cpuWindow.sh $(BENCH_BUILD)/gloz4-pc-sdl $(BENCH_LEVEL) $(BENCH_SECONDS); \
+	    bench/cpuWindow.sh $(BENCH_BUILD)/gloz4-pc-sdl $(BENCH_LEVEL) $(BENCH_SECONDS) 1600x1200; \
+	    SDL_RENDER_DRIVER=software bench/cpuWindow.sh $(BENCH_BUILD)/gloz4-pc-sdl $(BENCH_LEVEL) $(BENCH_SECONDS); \
+	    bench/cpuWindow.sh $(BENCH_BUILD)/gloz4-pc-sdl - $(BENCH_SECONDS); \
+	    bench/cpuWindow.sh $(BENCH_BUILD)/gloz4-edit-sdl $(BENCH_LEVEL) $(BENCH_SECONDS); \
+	  else echo "cpu of the window programs: skipped, they were not built (libsdl2-dev, console-setup-linux)"; fi; \
+	  echo; \
+	  if command -v emcmake >/dev/null && command -v node >/dev/null && command -v chromium >/dev/null; then \
+	    $(MAKE) --no-print-directory bench-web; \
+	  else echo "cpu of the page: skipped, it needs emscripten, nodejs and chromium"; fi; \
+	} 2>&1 | tee $(BENCH_BUILD)/figures.txt
+	bench/headline.sh $(BENCH_BUILD)/figures.txt
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(WEB_BUILD)
@@ -130,15 +146,24 @@ web:
 		-DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(WEB_BUILD) -j $(JOBS) --target web
 
+# gloz4-level alone, in the plain build.
+level-tool:
+	cmake -S . -B $(BUILD) -DGLOZ_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target gloz4-level
+
 # CPU of the browser while the game waits at "Normal" speed: figures only.
 bench-web: web
 	node tests/web/cpuWait.mjs $(WEB_BUILD)/web $(BENCH_SECONDS)
 
-# The pages in headless Chromium, where emscripten and chromium are installed.
+# The pages in headless Chromium, where emscripten and chromium are installed
+# (the game's pages, then the editor's); the level link cases also run
+# gloz4-level of the plain build.
 test-web:
 	@missing=; for t in emcmake em++ node chromium; do command -v $$t >/dev/null || missing="$$missing $$t"; done; \
 	if [ -n "$$missing" ]; then \
 		echo "SKIPPED: the browser tests need emscripten, nodejs and chromium (missing:$$missing)"; \
 	else \
-		$(MAKE) --no-print-directory web && node tests/web/webTests.mjs $(WEB_BUILD)/web; \
+		$(MAKE) --no-print-directory web && $(MAKE) --no-print-directory level-tool && \
+		GLOZ_LEVEL_TOOL=$(CURDIR)/$(BUILD)/tools/level/gloz4-level node tests/web/webTests.mjs $(WEB_BUILD)/web && \
+		GLOZ_LEVEL_TOOL=$(CURDIR)/$(BUILD)/tools/level/gloz4-level node tests/web/editTests.mjs $(WEB_BUILD)/web; \
 	fi

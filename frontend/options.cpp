@@ -8,6 +8,10 @@
 // so a link planted beside the options cannot redirect the save and two games in
 // one folder never write the same temporary file. Where the folder takes no new
 // file at all, the save writes over gloz.cfg in place, as the game always did.
+// A gloz.cfg that is a link keeps being written through only while it leads to
+// an options file (a regular file of 7 bytes) or to nothing yet; a link to any
+// other file is replaced by a regular gloz.cfg, so the player's choices are kept
+// and the other file stays as it is.
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -149,6 +153,17 @@ bool writableOrAbsent(const std::filesystem::path& file) {
     return true;
 }
 
+// linkedOptions
+// Whether the file a link leads to may take the options: a regular file of an
+// options file's size, or none yet.
+bool linkedOptions(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return true;
+    if (ec || status.type() != std::filesystem::file_type::regular) return false;
+    return std::filesystem::file_size(file, ec) == optionsBytes && !ec;
+}
+
 }  // namespace
 
 // defaultOptions
@@ -197,12 +212,18 @@ void saveOptions() {
     bytes[6] = keyRepeatDelay;
 
     std::filesystem::path target;
-    if (!saveTarget(target) || !writableOrAbsent(target)) return;
+    if (!saveTarget(target)) return;
+    // A link is written through only to an options file, or to one not made yet;
+    // a link to anything else (a level pack's gloz.cfg -> ../.bashrc) is no
+    // options file, and the save replaces the link itself, leaving what it names.
+    const bool replaceLink = target != optionsFile && !linkedOptions(target);
+    if (replaceLink) target = optionsFile;
+    if (!replaceLink && !writableOrAbsent(target)) return;
     std::filesystem::path temp;
     bool refused = false;
     std::FILE* f = createTemp(target, temp, refused);
     if (!f) {
-        if (refused) saveInPlace(target, bytes, sizeof bytes);
+        if (refused && !replaceLink) saveInPlace(target, bytes, sizeof bytes);
         return;
     }
     bool written = writeAll(f, bytes, sizeof bytes);
@@ -210,7 +231,7 @@ void saveOptions() {
     if (written) {
         // The replacement keeps the old file's permissions.
         const auto old = std::filesystem::status(target, ec);
-        if (!ec && std::filesystem::exists(old))
+        if (!replaceLink && !ec && std::filesystem::exists(old))
             std::filesystem::permissions(temp, old.permissions(), ec);
         written = std::rename(temp.c_str(), target.c_str()) == 0;
     }

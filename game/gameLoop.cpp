@@ -132,6 +132,9 @@ void gameLoop() {
         for (;;) {
             if (platform::clockTicks() > t0 + gameSpeed) break;
             if (platform::clockTicks() < t0) break;
+            // Only a damaged options file asks for a wait longer than the menu's
+            // speeds: Esc ends it, so that the next frame ends the game.
+            if (gameSpeed > 1 && keyState[scanEsc]) break;
             platform::idle();
         }
     }

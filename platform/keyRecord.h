@@ -31,9 +31,12 @@ namespace keyRecord {
 // Whether this run records.
 bool recording();
 // Starts a script at path (GLOZ_RECORD does this before main); false when it
-// cannot be written, errno saying why.
+// cannot be written, errno saying why (EINVAL: there, but no regular file). The
+// file is opened, and emptied, only with the first thing recorded, so a program
+// that ends before it plays leaves an earlier script as it was.
 bool recordTo(const char* path);
-// Stamps what is left, writes the end line and closes the script (at exit).
+// Stamps what is left, writes the end line and closes the script (at exit); a
+// write that failed on the way is said here, once, on standard error.
 void stop();
 
 platform::KeyHandler route(platform::KeyHandler handler);

@@ -20,7 +20,12 @@ std::string describe(const Input& in) {
     case Input::keyboardFlags: return "flags:" + std::to_string(in.value);
     case Input::deviceAttributes: return "da";
     case Input::syncMode: return "sync:" + std::to_string(in.value);
-    case Input::click: return "click:" + std::to_string(in.x) + "," + std::to_string(in.y);
+    case Input::click: {
+        const char* kind = in.clickKind == platform::ClickKind::press  ? "click:"
+                           : in.clickKind == platform::ClickKind::drag ? "drag:"
+                                                                       : "pick:";
+        return kind + std::to_string(in.x) + "," + std::to_string(in.y);
+    }
     case Input::key: break;
     }
     if (in.ctrlC) return "^C";
@@ -67,6 +72,16 @@ const Case legacyCases[] = {
     {"delete byte is Backspace", {"\x7f"}, {"14+/8"}},
     {"CSI arrows", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, {"72+/0", "80+/0", "77+/0", "75+/0"}},
     {"SS3 arrows", {"\x1bOA\x1bOB\x1bOC\x1bOD"}, {"72+/0", "80+/0", "77+/0", "75+/0"}},
+    {"application keypad digits are the keypad's keys",
+     {"\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt", "\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy"},
+     {"82+/48", "79+/49", "80+/50", "81+/51", "75+/52", "76+/53", "77+/54", "71+/55", "72+/56",
+      "73+/57"}},
+    {"application keypad point, operators and Enter",
+     {"\x1bOn\x1bOo\x1bOj\x1bOm\x1bOk\x1bOM"},
+     {"83+/46", "53+/47", "55+/42", "74+/45", "78+/43", "28+/13"}},
+    {"keypad 6 is told from the main row's 6", {"6\x1bOv"}, {"7+/54", "77+/54"}},
+    {"a modifier inside an SS3 sequence", {"\x1bO5v\x1bO2C"}, {"77+/54", "77+/0"}},
+    {"an SS3 keypad key split across reads", {"\x1bO", "v"}, {"77+/54"}},
     {"Delete", {"\x1b[3~"}, {"83+/0"}},
     {"F10", {"\x1b[21~"}, {"68+/0"}},
     {"F1 by SS3 and on the Linux console", {"\x1bOP", "\x1b[[A"}, {"59+/0", "59+/0"}},
@@ -139,7 +154,8 @@ TEST(KeyDecoderTerm, ProtocolEvents) {
 }
 
 // Mouse reports: a press of the main button is a click at the terminal's column
-// and row; its release, other buttons, the wheel and moves are nothing, and no
+// and row, a move with it held a drag, a press of the right one a pick; their
+// releases, the middle button, the wheel and other moves are nothing, and no
 // byte of a report becomes a key.
 const Case mouseCases[] = {
     {"press in the SGR form", {"\x1b[<0;12;7M"}, {"click:12,7"}},
@@ -147,14 +163,20 @@ const Case mouseCases[] = {
     {"press with Shift, Alt and Ctrl",
      {"\x1b[<4;1;1M\x1b[<8;2;1M\x1b[<16;3;1M"},
      {"click:1,1", "click:2,1", "click:3,1"}},
-    {"middle and right buttons", {"\x1b[<1;5;5M\x1b[<2;5;5M"}, {}},
-    {"a move with the button held", {"\x1b[<32;5;5M"}, {}},
+    {"the middle button is nothing, the right one picks",
+     {"\x1b[<1;5;5M\x1b[<2;5;5M"},
+     {"pick:5,5"}},
+    {"a move with the main button held drags",
+     {"\x1b[<32;5;5M\x1b[<36;6;5M"},
+     {"drag:5,5", "drag:6,5"}},
+    {"a move with no button or another held is nothing", {"\x1b[<35;5;5M\x1b[<34;5;5M"}, {}},
     {"the wheel", {"\x1b[<64;5;5M\x1b[<65;5;5M"}, {}},
     {"far columns", {"\x1b[<0;300;99M"}, {"click:300,99"}},
     {"a report split across reads", {"\x1b[<0;1", "2;7", "M"}, {"click:12,7"}},
     {"between keys", {"k\x1b[<0;3;4Mx"}, {"37+/107", "click:3,4", "45+/120"}},
     {"press and release in the old form", {"\x1b[M +'\x1b[M#+'"}, {"click:11,7"}},
-    {"old form: right button, then a key", {"\x1b[M\"!!k"}, {"37+/107"}},
+    {"old form: right button, then a key", {"\x1b[M\"!!k"}, {"pick:1,1", "37+/107"}},
+    {"old form: a drag, a release", {"\x1b[M@!!\x1b[M#!!"}, {"drag:1,1"}},
     {"old form cut short is dropped", {"\x1b[M "}, {}},
 };
 

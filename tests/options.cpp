@@ -193,6 +193,55 @@ void saveOther() {
     saveOptions();
 }
 
+// A gloz.cfg that links to something that is no options file (a level pack's
+// gloz.cfg -> ../.bashrc) is replaced by a regular file of its own; what the link
+// named stays byte for byte.
+TEST_F(GameTest, LinkToAnythingButAnOptionsFileIsReplacedNotWrittenThrough) {
+    struct Linked {
+        const char* what;
+        const char* link;                  // where gloz.cfg points
+        std::function<void()> make;        // makes what it points at
+        std::function<std::string()> now;  // what the test compares afterwards
+    };
+    const std::string profile = "export PATH=$HOME/bin:$PATH\nalias ll='ls -l'\n";
+    const auto read = [](const char* f) { return [f] { return support::readFile(f); }; };
+    const Linked cases[] = {
+        {"a longer file", "other/.bashrc", [&] { support::writeFile("other/.bashrc", profile); },
+         read("other/.bashrc")},
+        {"a shorter file", "other/six", [] { support::writeFile("other/six", "sixsix"); },
+         read("other/six")},
+        {"an empty file", "other/empty", [] { support::writeFile("other/empty", ""); },
+         read("other/empty")},
+        {"an 8-byte file", "other/eight", [] { support::writeFile("other/eight", "12345678"); },
+         read("other/eight")},
+        {"a link to a longer file", "other/hop",
+         [&] {
+             support::writeFile("other/.bashrc", profile);
+             fs::create_symlink(".bashrc", "other/hop");
+         },
+         read("other/.bashrc")},
+        {"a folder", "other/folder", [] { fs::create_directory("other/folder"); },
+         [] { return std::string(fs::is_directory("other/folder") ? "folder" : "gone"); }},
+        {"a pipe", "other/pipe", [] { ASSERT_EQ(::mkfifo("other/pipe", 0600), 0); },
+         [] { return std::string(fs::is_fifo("other/pipe") ? "pipe" : "gone"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directory("other");
+        c.make();
+        const std::string before = c.now();
+        fs::create_symlink(c.link, "gloz.cfg");
+        saveOther();
+        EXPECT_EQ(c.now(), before) << "what the link named is as it was";
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("gloz.cfg"))) << "the link is replaced";
+        EXPECT_EQ(support::readFile("gloz.cfg"), bytes({0, 9, 0, 1, 0, 0, 42}));
+        EXPECT_EQ(folderEntries(dir_), (std::set<std::string>{"gloz.cfg", "other"}))
+            << "no temporary file left";
+        fs::remove_all("other");
+        fs::remove("gloz.cfg");
+    }
+}
+
 // Whatever stands at a name a temporary file could have had, the save neither
 // opens nor follows it: a link planted there leaves its target untouched.
 TEST_F(GameTest, NothingPlantedBesideTheOptionsRedirectsTheSave) {

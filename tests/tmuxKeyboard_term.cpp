@@ -38,8 +38,10 @@ public:
             dup2(out[1], 1);
             close(in[1]);
             close(out[0]);
+            // exec, so that the process we end later is the client itself: a
+            // client left behind keeps its server alive for good.
             execl("/bin/sh", "sh", "-c",
-                  (tmux + " -C attach -t " + session + " 2>/dev/null").c_str(),
+                  ("exec " + tmux + " -C attach -t " + session + " 2>/dev/null").c_str(),
                   static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -49,12 +51,20 @@ public:
         from_ = out[0];
     }
     ~ControlClient() {
+        // The end of its input detaches a control client; a signal only if it lingers.
         if (to_ >= 0) close(to_);
-        if (from_ >= 0) close(from_);
         if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
+            bool gone = false;
+            for (int i = 0; i < 100 && !gone; ++i) {
+                gone = waitpid(pid_, nullptr, WNOHANG) == pid_;
+                if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (!gone) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+            }
         }
+        if (from_ >= 0) close(from_);
     }
     // Sends a command and returns the body of its reply.
     std::string command(const std::string& cmd) {

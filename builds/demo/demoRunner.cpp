@@ -1,6 +1,8 @@
 #include "builds/demo/demoRunner.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -9,6 +11,7 @@
 #include "build.h"
 #include "game/game.h"
 #include "game/state.h"
+#include "platform/cp437.h"
 #include "platform/sim/sim.h"
 
 namespace {
@@ -18,16 +21,19 @@ constexpr int32_t defaultEndTick = 65536;
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: %s-demo [--attrs] [LEVEL] SCRIPT\n"
+                 "usage: %s-demo [--attrs] [--end-in-pauses] [LEVEL] SCRIPT\n"
                  "  plays SCRIPT (a file, or - for standard input) in virtual time and\n"
-                 "  prints the screen; with LEVEL, that level file in test mode\n",
+                 "  prints the screen; with LEVEL, that level file in test mode;\n"
+                 "  --end-in-pauses: an end tick reached in a pause stops there\n",
                  build::programName);
 }
 
 }  // namespace
 
-DemoResult runDemo(const KeyScript& script, const std::string& levelFile, bool withAttrs) {
+DemoResult runDemo(const KeyScript& script, const std::string& levelFile, bool withAttrs,
+                   bool endInDelays) {
     sim::reset();
+    sim::setEndInDelays(endInDelays);
     resetGlobals();
     for (const auto& e : script.events) sim::scheduleKey(e.tick, e.byte);
     for (uint8_t c : script.menuChars) sim::queueMenuChar(c);
@@ -62,16 +68,19 @@ DemoResult runDemo(const KeyScript& script, const std::string& levelFile, bool w
 
 int demoMain(int argc, char** argv) {
     bool withAttrs = false;
+    bool endInDelays = false;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--attrs") {
             withAttrs = true;
+        } else if (a == "--end-in-pauses") {
+            endInDelays = true;
         } else if (a == "--help" || a == "-h") {
             usage();
             return 0;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-            std::fprintf(stderr, "unknown option %s\n", a.c_str());
+            std::fprintf(stderr, "unknown option %s\n", platform::cp437Visible(a).c_str());
             usage();
             return 2;
         } else {
@@ -91,7 +100,8 @@ int demoMain(int argc, char** argv) {
     } else {
         std::ifstream in(scriptPath, std::ios::binary);
         if (!in) {
-            std::fprintf(stderr, "cannot read script %s\n", scriptPath.c_str());
+            std::fprintf(stderr, "cannot read script %s\n",
+                         platform::cp437Visible(scriptPath).c_str());
             return 2;
         }
         text << in.rdbuf();
@@ -99,10 +109,16 @@ int demoMain(int argc, char** argv) {
     KeyScript script;
     std::string error;
     if (!parseKeyScript(text.str(), script, error)) {
-        std::fprintf(stderr, "%s: %s\n", scriptPath.c_str(), error.c_str());
+        std::fprintf(stderr, "%s: %s\n", platform::cp437Visible(scriptPath).c_str(),
+                     platform::cp437Visible(error).c_str());
         return 2;
     }
-    DemoResult result = runDemo(script, levelFile, withAttrs);
-    std::fwrite(result.output.data(), 1, result.output.size(), stdout);
+    DemoResult result = runDemo(script, levelFile, withAttrs, endInDelays);
+    if (std::fwrite(result.output.data(), 1, result.output.size(), stdout) !=
+            result.output.size() ||
+        std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "cannot write standard output: %s\n", std::strerror(errno));
+        return 2;
+    }
     return 0;
 }

@@ -2,7 +2,8 @@
 //
 // Supports: the text screen drawn as VGA text mode (platform/vga) at the 4:3
 // shape of a PC monitor, sharp pixels, centred on black; presents only when the
-// picture changed, at the points where the terminal machine flushes; true
+// picture changed, at the points where the terminal machine flushes, and then
+// only the cells that changed (platform/sdl/sdlPresent.cpp); true
 // key-down and key-up events by physical key as PC set-1 makes and breaks, SDL's
 // repeats as the typematic's repeat makes; the menu's characters from SDL's text
 // input; every held key released when the window loses focus; game controllers,
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <string>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -31,15 +33,19 @@
 #include "platform/keyRecord.h"
 #include "platform/platform.h"
 #include "platform/pointer.h"
+#include "platform/posix/endingSignal.h"
 #include "platform/posix/posix.h"
 #include "platform/restoredLines.h"
 #include "platform/sdl/sdlKeys.h"
 #include "platform/sdl/sdlPointer.h"
+#include "platform/sdl/sdlPresent.h"
 #include "platform/sdl/sdlWindow.h"
 #include "platform/textScreen.h"
 #include "platform/vga/vgaPicture.h"
 
 namespace {
+
+using sdl::pictureRect;
 
 // [SECTION] state
 
@@ -51,23 +57,23 @@ bool shownValid = false;
 bool dirty = true;
 bool repaint = false;  // the window wants the picture again (exposed, resized)
 bool shownCursorOn = true;
+vga::Blink shownBlink;  // the blink phases the last present drew
 Phase phase = Phase::untouched;
 const char* title = "Gloz IV";
 sdl::PumpHook pumpHook = nullptr;
 
 SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-SDL_Texture* texture = nullptr;
-uint8_t pixels[vga::pictureWidth * vga::pictureHeight * 4];
 
 platform::KeyHandler handler = nullptr;
 uint8_t charQueue[64];
 size_t charHead = 0;
 size_t charCount = 0;
 bool closing = false;  // the window was closed while the menu had it: Esc from now on
-// Presses of the main button, only while a program wants clicks.
+// Clicks and drags, only while a program wants them.
 bool clicksWanted = false;
 platform::ClickQueue clicks;
+int dragCol = 0;  // the cell of the last click, which a drag must leave to count
+int dragRow = 0;
 
 // Keys whose make went out and whose break has not.
 bool keyHeld[SDL_NUM_SCANCODES];
@@ -105,26 +111,6 @@ platform::RestoredLines restoredLines{writeAll};
 
 // [SECTION] window
 
-// pictureRect
-// The 4:3 place of the picture in a window of w x h: the largest whole multiple
-// of 640 x 480 that fits, or where none fits the largest 4:3 shape, centred.
-SDL_Rect pictureRect(int w, int h) {
-    int pw = 0;
-    int ph = 0;
-    const int k = std::min(w / 640, h / 480);
-    if (k >= 1) {
-        pw = 640 * k;
-        ph = 480 * k;
-    } else if (w * 3 <= h * 4) {
-        pw = w;
-        ph = w * 3 / 4;
-    } else {
-        ph = h;
-        pw = h * 4 / 3;
-    }
-    return SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
-}
-
 bool cursorShown() { return wanted.cursorShape() != platform::cursorHidden; }
 
 bool sameScreen(const platform::TextScreen& a, const platform::TextScreen& b) {
@@ -147,21 +133,14 @@ void flush() {
     if (cursorShown() && blink.cursorOn != shownCursorOn) changed = true;
     if (!changed && !repaint) return;
     if (changed) {
-        vga::drawScreen(wanted, blink, pixels);
-        SDL_UpdateTexture(texture, nullptr, pixels, vga::pictureWidth * 4);
         shown = wanted;
         shownValid = true;
         shownCursorOn = blink.cursorOn;
+        shownBlink = blink;
     }
+    if (!shownValid) return;
+    sdl::presentScreen(shown, shownBlink, repaint);
     repaint = false;
-    int w = 0;
-    int h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
-    const SDL_Rect dest = pictureRect(w, h);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, &dest);
-    SDL_RenderPresent(renderer);
     if (trace) {
         std::fprintf(trace, "present %lld\n%s.\n", static_cast<long long>(monotonicUs()),
                      shown.dumpText().c_str());
@@ -170,8 +149,10 @@ void flush() {
 }
 
 [[noreturn]] void fail(const char* what, const char* why) {
-    std::fprintf(stderr, "%s: %s%s%s\n", program_invocation_short_name, what, why ? ": " : "",
-                 why ? why : "");
+    // The program's name and SDL's words may quote names of the system's.
+    std::string line = std::string(program_invocation_short_name) + ": " + what;
+    if (why) line = line + ": " + why;
+    std::fprintf(stderr, "%s\n", platform::cp437Visible(line).c_str());
     std::exit(1);
 }
 
@@ -180,11 +161,8 @@ void leave() {
     for (Pad& p : pads)
         if (p.controller) SDL_GameControllerClose(p.controller);
     for (Pad& p : pads) p = Pad{};
-    SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(renderer);
+    sdl::closePicture();
     SDL_DestroyWindow(window);
-    texture = nullptr;
-    renderer = nullptr;
     window = nullptr;
     SDL_Quit();
     if (trace) std::fclose(trace);
@@ -200,12 +178,15 @@ void leaveAtExit() {
 // enter
 // Checks that there is a display, then opens the window.
 void enter() {
+    // Writes past a file size limit or into a closed pipe fail with an error,
+    // which the code handles, as in the terminal.
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         fail("needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set)", nullptr);
     // Ctrl-C in the starting terminal ends us as it ends any program; SDL would
     // make it a close instead.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // A desktop's window or none: without one SDL would try the console's
     // graphics, a place no desktop program should draw on.
     if (!std::getenv("SDL_VIDEODRIVER"))
@@ -214,6 +195,11 @@ void enter() {
     // press is never lost to focus.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) fail("cannot open a window", SDL_GetError());
+    // On X the window's own surface, shared memory drawn by us cell by cell, not
+    // a GL texture that SDL would upload and scale whole at every present. Other
+    // drivers (Wayland) have no surface of their own but that texture.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Controllers are a bonus: without their subsystem the keyboard still plays.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     int scale = 1;
@@ -224,18 +210,15 @@ void enter() {
                               480 * scale, SDL_WINDOW_RESIZABLE);
     if (!window) fail("cannot open a window", SDL_GetError());
     SDL_SetWindowMinimumSize(window, 320, 240);
-    renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) fail("cannot draw in the window", SDL_GetError());
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
-                                vga::pictureWidth, vga::pictureHeight);
-    if (!texture) fail("cannot draw in the window", SDL_GetError());
+    if (!sdl::openPicture(window)) fail("cannot draw in the window", SDL_GetError());
     SDL_StartTextInput();
     if (const char* path = std::getenv("GLOZ_SDL_TRACE")) trace = std::fopen(path, "w");
     static bool once = false;
     if (!once) {
         once = true;
         std::atexit(leaveAtExit);
+        // A window has nothing to give back, but the program may have work to keep.
+        posix::catchEndingSignals();
     }
     std::memset(keyHeld, 0, sizeof keyHeld);
     std::memset(padIsDown, 0, sizeof padIsDown);
@@ -417,28 +400,48 @@ void textInput(const char* text) {
     }
 }
 
-// mouseDown
-// A press of the main button, to the text cell under it; a program reading keys
-// learns of it by getch().
-void mouseDown(const SDL_MouseButtonEvent& e) {
-    if (!clicksWanted || e.button != SDL_BUTTON_LEFT || !window || !renderer) return;
+// pointerAt
+// A click of kind at the window point x, y, to the text cell under it; a program
+// reading keys learns of it by getch(). A drag says so only when nothing is
+// waiting already, since the program takes every click at once.
+void pointerAt(int32_t px, int32_t py, platform::ClickKind kind) {
+    if (!clicksWanted || !window) return;
     int ww = 0;
     int wh = 0;
     int ow = 0;
     int oh = 0;
     SDL_GetWindowSize(window, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    sdl::pictureOutputSize(ow, oh);
     if (ww <= 0 || wh <= 0) return;
     // The mouse counts in the window's units, the picture in the drawing's pixels.
-    const int x = static_cast<int>(int64_t{e.x} * ow / ww);
-    const int y = static_cast<int>(int64_t{e.y} * oh / wh);
+    const int x = static_cast<int>(int64_t{px} * ow / ww);
+    const int y = static_cast<int>(int64_t{py} * oh / wh);
     int col = 0;
     int row = 0;
     if (!sdl::cellOfPoint(pictureRect(ow, oh), wanted.cols(), x, y, col, row)) return;
-    clicks.push(col, row);
-    if (handler) return;
+    if (kind == platform::ClickKind::drag) {
+        if (col == dragCol && row == dragRow) return;
+    }
+    dragCol = col;
+    dragRow = row;
+    const bool waiting = clicks.count > 0;
+    clicks.push(col, row, kind);
+    if (handler || (kind == platform::ClickKind::drag && waiting)) return;
     queueChar(0);
     queueChar(static_cast<uint8_t>(platform::clickScan));
+}
+
+// mouseDown
+// A press of the main or the right button.
+void mouseDown(const SDL_MouseButtonEvent& e) {
+    if (e.button == SDL_BUTTON_LEFT) pointerAt(e.x, e.y, platform::ClickKind::press);
+    if (e.button == SDL_BUTTON_RIGHT) pointerAt(e.x, e.y, platform::ClickKind::pick);
+}
+
+// mouseMoved
+// A move with the main button held, once it reaches another cell.
+void mouseMoved(const SDL_MouseMotionEvent& e) {
+    if (e.state & SDL_BUTTON_LMASK) pointerAt(e.x, e.y, platform::ClickKind::drag);
 }
 
 // closeRequested
@@ -462,6 +465,7 @@ void handleEvent(const SDL_Event& e) {
         break;
     case SDL_TEXTINPUT: textInput(e.text.text); break;
     case SDL_MOUSEBUTTONDOWN: mouseDown(e.button); break;
+    case SDL_MOUSEMOTION: mouseMoved(e.motion); break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST: releaseEverything(); break;
@@ -662,6 +666,6 @@ void wantClicks(bool on) {
     if (!on) clicks.clear();
 }
 
-bool takeClick(int& col, int& row) { return clicks.take(col, row); }
+bool takeClick(int& col, int& row, ClickKind& kind) { return clicks.take(col, row, kind); }
 
 }  // namespace platform

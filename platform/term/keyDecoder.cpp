@@ -282,6 +282,7 @@ void KeyDecoder::feed(uint8_t byte, int64_t nowUs) {
             seqOverflow_ = false;
         } else if (byte == 'O') {
             state_ = State::ss3;
+            seqLen_ = 0;
         } else if (byte == 0x1B) {
             pushKey(scanEsc, 27);  // Esc typed twice
             escAt_ = nowUs;
@@ -310,6 +311,11 @@ void KeyDecoder::feed(uint8_t byte, int64_t nowUs) {
         }
         return;
     case State::ss3:
+        // A modifier written into the sequence (ESC O 5 q) leaves the key as it is.
+        if (byte >= '0' && byte <= ';' && seqLen_ < sizeof seq_) {
+            ++seqLen_;
+            return;
+        }
         state_ = State::ground;
         finishSs3(byte);
         return;
@@ -346,13 +352,27 @@ int64_t KeyDecoder::deadline() const {
 }
 
 // finishSs3
-// ESC O and a letter: cursor and function keys in application mode.
+// ESC O and a letter: cursor and function keys in application mode, and the
+// keypad's keys in application keypad mode, which the terminal tells from the
+// main keys: keypad 6 is the PC's keypad 6 (its Right), with its digit.
 void KeyDecoder::finishSs3(uint8_t final) {
     if (final == 'M') {
         pushKey(scanEnter, 13);
         return;
     }
-    pushKey(scanOfFinal(final), 0);
+    if (final >= 'p' && final <= 'y') {
+        static constexpr uint8_t digitScans[] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73};
+        pushKey(digitScans[final - 'p'], static_cast<uint8_t>('0' + (final - 'p')));
+        return;
+    }
+    switch (final) {
+    case 'n': pushKey(83, '.'); return;  // keypad point
+    case 'o': pushKey(53, '/'); return;
+    case 'j': pushKey(55, '*'); return;
+    case 'm': pushKey(74, '-'); return;
+    case 'k': pushKey(78, '+'); return;
+    default: pushKey(scanOfFinal(final), 0); return;
+    }
 }
 
 // finishCsi
@@ -413,12 +433,24 @@ void KeyDecoder::finishCsi(uint8_t final) {
 }
 
 // mouseReport
-// A press of the main button, held with Shift, Alt or Ctrl or not, is a click;
-// other buttons, the wheel and moves are not.
+// A press of the main button, held with Shift, Alt or Ctrl or not, is a click,
+// a move with it held a drag, a press of the right button a pick; other
+// buttons, the wheel, releases and plain moves are not.
 void KeyDecoder::mouseReport(uint32_t button, uint32_t x, uint32_t y) {
-    if ((button & ~uint32_t{4 | 8 | 16}) != 0 || x == 0 || y == 0 || x > 9999 || y > 9999) return;
+    if (x == 0 || y == 0 || x > 9999 || y > 9999) return;
+    const uint32_t b = button & ~uint32_t{4 | 8 | 16};
+    platform::ClickKind kind;
+    if (b == 0)
+        kind = platform::ClickKind::press;
+    else if (b == 32)
+        kind = platform::ClickKind::drag;
+    else if (b == 2)
+        kind = platform::ClickKind::pick;
+    else
+        return;
     Input in;
     in.type = Input::click;
+    in.clickKind = kind;
     in.x = static_cast<int>(x);
     in.y = static_cast<int>(y);
     push(in);

@@ -18,15 +18,18 @@
 // [SECTION] platform       the functions of platform.h
 #include <cerrno>
 #include <climits>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <linux/kd.h>
 #include <poll.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
@@ -37,6 +40,7 @@
 #include "platform/keyRecord.h"
 #include "platform/platform.h"
 #include "platform/pointer.h"
+#include "platform/posix/endingSignal.h"
 #include "platform/posix/posix.h"
 #include "platform/restoredLines.h"
 #include "platform/term/consoleGuardian.h"
@@ -75,6 +79,10 @@ size_t enterLen = 0;
 char leaveSeq[96];
 size_t leaveLen = 0;
 
+// Whether the terminal is switched to UTF-8 for the run, where the locale says
+// it is in another character set.
+bool switchToUtf8 = false;
+
 // How key releases reach us.
 enum class KeyMode { fallback, protocol, console };
 KeyMode keyMode = KeyMode::fallback;
@@ -106,8 +114,11 @@ using posix::writeAll;
 // form where the terminal has it.
 bool clicksWanted = false;
 platform::ClickQueue clicks;
-constexpr const char* mouseOn = "\x1b[?1000h\x1b[?1006h";
-constexpr const char* mouseOff = "\x1b[?1006l\x1b[?1000l";
+int dragCol = 0;  // the cell of the last click, which a drag must leave to count
+int dragRow = 0;
+// Presses, and moves while a button is held, in the SGR form.
+constexpr const char* mouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr const char* mouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 
 // Console text after the screen was given back.
 platform::RestoredLines restoredLines{writeAll};
@@ -146,20 +157,26 @@ term::Colors colorsOf() {
 
 bool tooSmall = false;
 
+// multiplexed
+// Whether we run in tmux or screen.
+bool multiplexed() {
+    // A multiplexer passes on the variables of the terminal it runs in.
+    static const bool inOne = [] {
+        const char* t = std::getenv("TERM");
+        const char* tmux = std::getenv("TMUX");
+        return (tmux && *tmux) || !t || std::strncmp(t, "screen", 6) == 0 ||
+               std::strncmp(t, "tmux", 4) == 0;
+    }();
+    return inOne;
+}
+
 // repeatsCharacters
 // Whether the terminal repeats a character (ESC [ n b). A terminal that lacks it
 // would show the screen wrong, so only those known to have it: the ones that
 // answered a modern query, xterm, VTE and the terminals that name themselves.
 // Not tmux: it repeats only a character of one byte, and our blocks are three.
 bool repeatsCharacters() {
-    // A multiplexer passes on the variables of the terminal it runs in.
-    static const bool multiplexed = [] {
-        const char* t = std::getenv("TERM");
-        const char* tmux = std::getenv("TMUX");
-        return (tmux && *tmux) || !t || std::strncmp(t, "screen", 6) == 0 ||
-               std::strncmp(t, "tmux", 4) == 0;
-    }();
-    if (keyMode == KeyMode::console || multiplexed) return false;
+    if (keyMode == KeyMode::console || multiplexed()) return false;
     if (keyMode == KeyMode::protocol || syncOutput) return true;
     static const bool known = [] {
         for (const char* v : {"XTERM_VERSION", "VTE_VERSION"})
@@ -204,6 +221,10 @@ void flush() {
     constexpr size_t room = sizeof syncBegin - 1;
     out.assign(room, ' ');
     renderer.setRepeat(repeatsCharacters());
+    // The Linux console has no bright backgrounds to draw a bright block as; a
+    // multiplexer keeps no colour of what was erased in its copies of the screen.
+    renderer.setBrightBackgrounds(keyMode != KeyMode::console);
+    renderer.setColouredErase(!multiplexed());
     renderer.frame(wanted, out);
     const size_t drawn = out.size() - room;
     for (; bellsPending > 0; --bellsPending) out += '\a';
@@ -233,10 +254,18 @@ void append(char* buf, size_t& len, size_t cap, const char* s) {
 // there a mouse report would come among the scan codes.
 bool mouseReports() { return clicksWanted && keyMode != KeyMode::console; }
 
+// isXterm
+// xterm itself, which names its version; not a console, where the keyboard is raw.
+bool isXterm() {
+    const char* v = std::getenv("XTERM_VERSION");
+    return v && *v && keyMode != KeyMode::console;
+}
+
 // buildSequences
 // The bytes that enter and leave the game's modes, ready for a signal handler.
 void buildSequences() {
     enterLen = 0;
+    if (switchToUtf8) append(enterSeq, enterLen, sizeof enterSeq, "\x1b%G");
     append(enterSeq, enterLen, sizeof enterSeq, "\x1b[?1049h\x1b[?7l\x1b[?25l");
     // The alternate screen keeps its own keyboard flags: push once inside it.
     if (keyMode == KeyMode::protocol)
@@ -244,6 +273,13 @@ void buildSequences() {
     // Pasted text marked as such, so that the decoder can drop it instead of
     // taking it for keys.
     if (keyMode != KeyMode::console) append(enterSeq, enterLen, sizeof enterSeq, "\x1b[?2004h");
+    // The keypad in application mode, so that its keys (with Num Lock on too)
+    // come as the keypad's and not as the main row's digits.
+    if (keyMode != KeyMode::console) append(enterSeq, enterLen, sizeof enterSeq, "\x1b=");
+    // xterm sends the main row's digits for the keypad while Num Lock is on,
+    // application mode or not, unless its Num Lock handling is off: off for the
+    // run, as the player had it after.
+    if (isXterm()) append(enterSeq, enterLen, sizeof enterSeq, "\x1b[?1035s\x1b[?1035l");
     if (mouseReports()) append(enterSeq, enterLen, sizeof enterSeq, mouseOn);
     if (keyMode == KeyMode::console) {
         // The console's palette set to the VGA colours, by ANSI number.
@@ -258,10 +294,40 @@ void buildSequences() {
     leaveLen = 0;
     if (keyMode == KeyMode::protocol) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[<u");
     if (syncOutput) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[?2026l");
-    if (keyMode != KeyMode::console) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[?2004l");
+    if (keyMode != KeyMode::console)
+        append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[?2004l\x1b>");
+    if (isXterm()) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[?1035r");
     if (mouseReports()) append(leaveSeq, leaveLen, sizeof leaveSeq, mouseOff);
     append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
     if (keyMode == KeyMode::console) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b]R");
+    if (switchToUtf8) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b%@");
+}
+
+// localeCharset
+// The character set of the locale the player set, which the terminal is taken
+// to show; the program's own locale stays "C", as the game's rules read bytes.
+std::string localeCharset() {
+    const char* was = std::setlocale(LC_CTYPE, nullptr);
+    const std::string saved = was ? was : "C";
+    std::string set;
+    if (std::setlocale(LC_CTYPE, "")) {
+        set = nl_langinfo(CODESET);
+    } else {
+        // A locale that is named but not installed still says what it means.
+        for (const char* v : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            const char* name = std::getenv(v);
+            if (!name || !*name) continue;
+            const char* dot = std::strchr(name, '.');
+            set = dot ? dot + 1 : "ANSI_X3.4-1968";
+            break;
+        }
+    }
+    std::setlocale(LC_CTYPE, saved.c_str());
+    return set.empty() ? "ANSI_X3.4-1968" : set;
+}
+
+bool isUtf8(const std::string& set) {
+    return strncasecmp(set.c_str(), "UTF-8", 5) == 0 || strncasecmp(set.c_str(), "utf8", 4) == 0;
 }
 
 // leaveAsync
@@ -376,7 +442,9 @@ void probeTerminal() {
 void enter() {
     int cols = 0;
     int rows = 0;
-    const char* name = program_invocation_short_name;
+    // A link to the program may have any name at all.
+    const std::string shownName = platform::cp437Visible(program_invocation_short_name);
+    const char* name = shownName.c_str();
     if (!isatty(fdIn) || !isatty(fdOut) || !terminalSize(cols, rows)) {
         std::fprintf(stderr, "%s: needs a terminal (standard input and output must be one)\n",
                      name);
@@ -391,6 +459,21 @@ void enter() {
         std::fprintf(stderr, "%s: cannot set up the terminal: %s\n", name, std::strerror(errno));
         std::exit(1);
     }
+    // Our screen is UTF-8. A terminal in another character set is switched for
+    // the run where it is known to switch back (xterm, a Linux console not in
+    // UTF-8 already); elsewhere the player is told what to set.
+    int kbMode = 0;
+    const bool console = ioctl(fdIn, KDGKBMODE, &kbMode) == 0;
+    if (const std::string set = localeCharset(); !isUtf8(set)) {
+        const char* xterm = std::getenv("XTERM_VERSION");
+        if (console ? kbMode != K_UNICODE : xterm && *xterm) {
+            switchToUtf8 = true;
+        } else if (!console) {
+            std::fprintf(stderr, "%s: needs a UTF-8 locale, not %s: set LANG=C.UTF-8\n", name,
+                         platform::cp437Visible(set).c_str());
+            std::exit(1);
+        }
+    }
     rawTermios = savedTermios;
     cfmakeraw(&rawTermios);
     // Reads return at once, with what there is.
@@ -398,8 +481,7 @@ void enter() {
     rawTermios.c_cc[VTIME] = 0;
     out.reserve(1 << 16);
     // On a Linux virtual console the keyboard gives us its scan codes itself.
-    int kbMode = 0;
-    if (ioctl(fdIn, KDGKBMODE, &kbMode) == 0) {
+    if (console) {
         savedKbMode = kbMode;
         keyMode = KeyMode::console;
     }
@@ -426,10 +508,12 @@ void enter() {
 // [SECTION] signals
 
 // onFatalSignal
-// Restores the terminal, then dies of the signal as if we had not caught it.
+// Restores the terminal, lets the program keep what it must (its words now seen
+// on the shell's screen), then dies of the signal as if we had not caught it.
 void onFatalSignal(int sig) {
     leaveAsync(true, true);
     term::disarmGuardianAsync(guardianPipe);
+    posix::runEndingHook(sig);
     signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -532,13 +616,19 @@ bool isModifierKey(uint8_t scan) {
 
 // takeTerminalClick
 // A click at the terminal's column x and row y, to the cell of the screen under
-// it; a program reading keys learns of it by getch().
-void takeTerminalClick(int x, int y) {
+// it; a program reading keys learns of it by getch(). A drag says so only when
+// nothing is waiting already, since the program takes every click at once.
+void takeTerminalClick(int x, int y, platform::ClickKind kind) {
     int col = 0;
     int row = 0;
     if (!clicksWanted || !term::cellAt(renderer.layout(), wanted.cols(), x, y, col, row)) return;
-    clicks.push(col, row);
-    if (handler) return;
+    // A 40-column screen takes two terminal cells a cell: a move inside one is none.
+    if (kind == platform::ClickKind::drag && col == dragCol && row == dragRow) return;
+    dragCol = col;
+    dragRow = row;
+    const bool waiting = clicks.count > 0;
+    clicks.push(col, row, kind);
+    if (handler || (kind == platform::ClickKind::drag && waiting)) return;
     queueChar(0);
     queueChar(static_cast<uint8_t>(platform::clickScan));
 }
@@ -555,7 +645,7 @@ void typedKey(uint8_t scan, int64_t now) {
 // One decoded item: a key to the hooked handler, or to the menu's queue.
 void dispatch(const term::Input& in, int64_t now) {
     if (in.type == term::Input::click) {
-        takeTerminalClick(in.x, in.y);
+        takeTerminalClick(in.x, in.y, in.clickKind);
         return;
     }
     if (in.type != term::Input::key) {
@@ -832,6 +922,6 @@ void wantClicks(bool on) {
     if (!on) clicks.clear();
 }
 
-bool takeClick(int& col, int& row) { return clicks.take(col, row); }
+bool takeClick(int& col, int& row, ClickKind& kind) { return clicks.take(col, row, kind); }
 
 }  // namespace platform

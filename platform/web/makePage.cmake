@@ -1,8 +1,23 @@
 # Run as a script: one self-contained page from the shell and the program's
 # script, which carries the WebAssembly and the levels inside it.
-#   cmake -DSHELL=shell.html -DSCRIPT=gloz4-pc.js -DOUT=page.html -DBUILD=pc -DTITLE=... -P makePage.cmake
+#   cmake -DSHELL=shell.html -DSCRIPT=gloz4-pc.js -DOUT=page.html -DBUILD=pc -DTITLE=... \
+#         [-DDEVICES=devices.js] -P makePage.cmake
 cmake_minimum_required(VERSION 3.25)
 file(READ "${SHELL}" page)
+# Each @INCLUDE:name.js@ in the shell becomes that file of the shell's folder,
+# so that the page's own scripts can live in files of their own.
+get_filename_component(shell_dir "${SHELL}" DIRECTORY)
+string(REGEX MATCHALL "@INCLUDE:[A-Za-z0-9_.-]+@" includes "${page}")
+list(REMOVE_DUPLICATES includes)
+foreach(token IN LISTS includes)
+  string(REGEX REPLACE "^@INCLUDE:(.*)@$" "\\1" name "${token}")
+  file(READ "${shell_dir}/${name}" included)
+  string(FIND "${included}" "</script" closing)
+  if(NOT closing EQUAL -1)
+    message(FATAL_ERROR "${name} holds a closing script tag and cannot be put in a page as it is")
+  endif()
+  string(REPLACE "${token}" "${included}" page "${page}")
+endforeach()
 file(READ "${SCRIPT}" script)
 string(FIND "${script}" "</script" closing)
 if(NOT closing EQUAL -1)
@@ -11,6 +26,12 @@ endif()
 string(REPLACE "@TITLE@" "${TITLE}" page "${page}")
 string(REPLACE "@BUILD@" "${BUILD}" page "${page}")
 string(REPLACE "@FACTORY@" "createGloz4" page "${page}")
+# The page's own scripts first, so that nothing in the program's script is
+# taken for a placeholder.
+if(DEVICES)
+  file(READ "${DEVICES}" devices)
+  string(REPLACE "@DEVICES@" "${devices}" page "${page}")
+endif()
 string(REPLACE "@SCRIPT@" "${script}" page "${page}")
 get_filename_component(dir "${OUT}" DIRECTORY)
 file(MAKE_DIRECTORY "${dir}")

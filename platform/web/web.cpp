@@ -4,8 +4,10 @@
 // as PC scan codes from the page's keydown and keyup (and its touch buttons),
 // menu characters from the keys' characters, a tick clock from the page's
 // performance clock, waits that give the browser its turn (Asyncify) and sleep
-// on timers, files kept in the browser's storage, and the end of a run: the
-// texts written after the screen was given back, handed to the page.
+// on timers, a turn for the browser every few milliseconds of a game that
+// never waits ("All out!"), files kept in the browser's storage, what the
+// program does now (menu or game) for the page's touch buttons, and the end of
+// a run: the texts written after the screen was given back, handed to the page.
 //
 // The page (shell.html) owns the listeners, the canvas and the storage; this
 // file keeps the platform contract. Each run of the program is a fresh
@@ -46,11 +48,12 @@ EM_JS(int, webNextKey, (), {
 });
 
 // Sleeps until ms have passed (never, for a negative ms) or a key comes,
-// letting the browser run meanwhile. A run that the page has left is never
-// woken again: it stays asleep until it is collected.
-EM_ASYNC_JS(void, webWait, (double ms), {
+// letting the browser run meanwhile; 0 when a key was already there and it did
+// not sleep. A run that the page has left is never woken again: it stays
+// asleep until it is collected.
+EM_ASYNC_JS(int, webWait, (double ms), {
     const g = Module.gloz;
-    if (g.keys.length && !g.left) return;
+    if (g.keys.length && !g.left) return 0;
     await new Promise((resolve) => {
         g.wake = resolve;
         if (ms >= 0) g.timer = setTimeout(resolve, ms);
@@ -58,6 +61,7 @@ EM_ASYNC_JS(void, webWait, (double ms), {
     clearTimeout(g.timer);
     g.wake = null;
     if (g.left) await new Promise(() => {});
+    return 1;
 });
 
 // The screen as cells (character, attribute) and as the picture, with the
@@ -70,7 +74,23 @@ EM_JS(void, webShow, (const uint8_t* cells, int cols, const uint8_t* rgba, int w
                      HEAPU8.subarray(spans, spans + 25 * 2));
 });
 
+// Gives the browser one turn through a zero-delay timer, for a game that never
+// waits on its own ("All out!"): keys, touch, resizing and the DevTools get in.
+// reads is how many clock reads the game made since the last turn. A run that
+// the page has left sleeps for good here, as in webWait.
+EM_ASYNC_JS(void, webYield, (int reads), {
+    const g = Module.gloz;
+    g.clockReads += reads;
+    ++g.yields;
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    if (g.left) await new Promise(() => {});
+});
+
 EM_JS(void, webBell, (), { Module.gloz.bell(); });
+
+// What the program does now, for the page's touch buttons and its keeping of
+// the options: 1 the menu reads its keys, 2 a game has the keyboard, 0 neither.
+EM_JS(void, webMode, (int mode), { Module.gloz.setMode(mode); });
 
 // The game has read a new tick from the clock: about one a frame while it plays.
 EM_JS(void, webTickSeen, (), { ++Module.gloz.ticksSeen; });
@@ -108,6 +128,13 @@ uint8_t picture[vga::pictureWidth * vga::pictureHeight * 4];
 // The blink phase the picture shows, and whether anything on it blinks.
 vga::Blink shownBlink;
 bool blinking = false;
+
+// When the browser last had a turn, and the clock reads made since.
+double lastTurnMs = 0;
+int readsSinceTurn = 0;
+// The longest the game runs without giving the browser a turn: well inside one
+// of the browser's frames (16.7 ms at 60 a second), with the timer's own 4 ms.
+constexpr double sliceMs = 10;
 
 platform::KeyHandler handler = nullptr;
 uint8_t charQueue[64];
@@ -169,6 +196,23 @@ void flush() {
 }
 
 // [SECTION] input
+
+// A wait has given the browser its turn.
+void turnTaken() {
+    lastTurnMs = webNowMs();
+    readsSinceTurn = 0;
+}
+
+// giveTurnIfDue
+// A game that polls the clock without waiting gives the browser a turn once its
+// slice is used up, with the screen shown as it stands.
+void giveTurnIfDue() {
+    ++readsSinceTurn;
+    if (webNowMs() - lastTurnMs < sliceMs) return;
+    flush();
+    webYield(readsSinceTurn);
+    turnTaken();
+}
 
 void queueChar(uint8_t c) {
     if (charCount == sizeof charQueue) return;
@@ -263,10 +307,13 @@ void setKeyHandler(KeyHandler h) {
     // The menu has just saved its options when a game hooks the keyboard.
     webKeepFiles();
     handler = h;
+    webMode(h ? 2 : 0);
 }
 
+// Only the menu reads its keys this way.
 int getch() {
     webKeepFiles();
+    webMode(1);
     for (;;) {
         flush();
         pump();
@@ -276,15 +323,19 @@ int getch() {
             --charCount;
             return c;
         }
-        webWait(blinking ? msToBlinkTurn() : -1);
+        if (webWait(blinking ? msToBlinkTurn() : -1)) turnTaken();
     }
 }
 
+// The screen is shown at the next wait or turn, not at every read: a game at
+// "All out!" reads the clock thousands of times between two of the browser's
+// frames, and only the last picture of them could be seen.
 int32_t clockTicks() {
-    flush();
+    giveTurnIfDue();
     pump();
+    const double now = webNowMs();
     static int64_t lastTick = -1;
-    const int64_t tick = ticksAt(webNowMs());
+    const int64_t tick = ticksAt(now);
     if (tick != lastTick) webTickSeen();
     lastTick = tick;
     return static_cast<int32_t>(tick);
@@ -293,7 +344,7 @@ int32_t clockTicks() {
 void idle() {
     flush();
     const double now = webNowMs();
-    webWait(msOfTick(ticksAt(now) + 1) - now);
+    if (webWait(msOfTick(ticksAt(now) + 1) - now)) turnTaken();
     pump();
 }
 
@@ -301,7 +352,7 @@ void delay(unsigned ms) {
     flush();
     const double until = webNowMs() + ms;
     for (double now = webNowMs(); now < until; now = webNowMs()) {
-        webWait(until - now);
+        if (webWait(until - now)) turnTaken();
         pump();
         flush();
     }

@@ -34,6 +34,7 @@ export class Browser {
         this.stderr = '';
         this.exited = false;
         this.contexts = [];
+        this.defaultTargets = [];
         let buf = Buffer.alloc(0);
         proc.stdio[4].on('data', (chunk) => {
             buf = Buffer.concat([buf, chunk]);
@@ -76,11 +77,17 @@ export class Browser {
     }
 
     // A fresh tab with its own session, in a browser context of its own: its
-    // own storage, shared by the pages opened in that tab.
-    async newPage() {
-        const { browserContextId } = await this.send('Target.createBrowserContext', {});
-        this.contexts.push(browserContextId);
+    // own storage, shared by the pages opened in that tab. With defaultContext
+    // the tab is in the browser's own profile instead, which the browser does
+    // not treat as incognito (an app can be installed only from there).
+    async newPage({ defaultContext = false } = {}) {
+        let browserContextId;
+        if (!defaultContext) {
+            ({ browserContextId } = await this.send('Target.createBrowserContext', {}));
+            this.contexts.push(browserContextId);
+        }
         const { targetId } = await this.send('Target.createTarget', { url: 'about:blank', browserContextId });
+        if (defaultContext) this.defaultTargets.push(targetId);
         const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
         const page = new Page(this, sessionId, targetId);
         await page.send('Page.enable');
@@ -90,6 +97,9 @@ export class Browser {
 
     // Closes every page opened so far, with their contexts.
     async closePages() {
+        const targets = this.defaultTargets;
+        this.defaultTargets = [];
+        for (const targetId of targets) await this.send('Target.closeTarget', { targetId }).catch(() => {});
         const contexts = this.contexts;
         this.contexts = [];
         for (const id of contexts) await this.send('Target.disposeBrowserContext', { browserContextId: id }).catch(() => {});

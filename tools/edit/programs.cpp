@@ -1,6 +1,7 @@
 // Starting the game's programs from the editor.
 #include "tools/edit/programs.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -8,12 +9,18 @@
 #include <cstring>
 #include <filesystem>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace edit {
+
+namespace {
+unsigned char uc(char c) { return static_cast<unsigned char>(c); }
+}  // namespace
 
 std::string programBeside(const std::string& name, const std::string& inBuildTree) {
     std::error_code ec;
@@ -102,8 +109,53 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     return r;
 }
 
+namespace {
+
+// The process id in the name of a folder that makeTempDir made, or 0 where the
+// name is not exactly "gloz4-edit-PID-XXXXXX".
+long pidOfTempDir(const std::string& entry) {
+    const std::string head = "gloz4-edit-";
+    if (entry.compare(0, head.size(), head) != 0) return 0;
+    size_t pos = head.size();
+    long pid = 0;
+    while (pos < entry.size() && pos - head.size() < 10 && std::isdigit(uc(entry[pos])))
+        pid = pid * 10 + (entry[pos++] - '0');
+    const size_t digits = pos - head.size();
+    if (digits == 0 || digits >= 10 || pos >= entry.size() || entry[pos++] != '-') return 0;
+    if (entry.size() - pos != 6) return 0;
+    for (; pos < entry.size(); ++pos)
+        if (!std::isalnum(uc(entry[pos]))) return 0;
+    return pid;
+}
+
+}  // namespace
+
+int removeStaleTempDirs(const std::string& parent) {
+    DIR* d = opendir(parent.c_str());
+    if (!d) return 0;
+    int removed = 0;
+    while (const dirent* e = readdir(d)) {
+        const long pid = pidOfTempDir(e->d_name);
+        if (pid <= 0 || pid == getpid()) continue;
+        const std::string dir = parent + "/" + e->d_name;
+        struct stat st {};
+        if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+            continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code ec;
+        if (std::filesystem::remove_all(dir, ec) > 0 && !ec) ++removed;
+    }
+    closedir(d);
+    return removed;
+}
+
 std::string makeTempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "gloz4-edit-XXXXXX").string();
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::temp_directory_path(ec);
+    if (ec) return "";
+    // What a run cut off by a closed terminal left.
+    removeStaleTempDirs(parent.string());
+    std::string tmpl = (parent / ("gloz4-edit-" + std::to_string(getpid()) + "-XXXXXX")).string();
     if (!mkdtemp(tmpl.data())) return "";
     return tmpl;
 }

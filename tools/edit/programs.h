@@ -27,8 +27,12 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
                      const std::string& dir, const std::vector<std::string>& env, bool capture,
                      int limitSeconds);
 
-// A fresh private folder under the temporary folder, and its removal.
+// A fresh private folder under the temporary folder, named for our process, and
+// its removal. Making one first removes those of ours whose process is gone.
 std::string makeTempDir();
+// Those folders in parent: only names of exactly makeTempDir's form, folders of
+// our own user, whose process is gone. How many went.
+int removeStaleTempDirs(const std::string& parent);
 void removeTree(const std::string& dir);
 
 }  // namespace edit

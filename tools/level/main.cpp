@@ -7,8 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "tools/level/levelCheck.h"
+#include "tools/level/levelLink.h"
 #include "tools/level/levelText.h"
+#include "tools/level/linkCommands.h"
 
 namespace {
 
@@ -29,6 +32,11 @@ Commands:
   from-text FILE     read such a text and write the level file it stands for
                      to standard output (nothing at all when the text has an
                      error: write to a new file, then move it into place)
+  to-link FILE [PAGE-URL]
+                     print the address that opens the level in the web page,
+                     PAGE-URL#level=DATA (PAGE-URL gloz4-pc.html unless given)
+  from-link LINK OUT write the level that LINK carries to the file OUT, byte
+                     for byte (OUT may be - for standard output)
   --help, -h         show this help
 
 FILE may be - for standard input; -- ends the options. Only a regular file
@@ -87,14 +95,33 @@ Text form:
     FILE:LINE:COL: message.
   - neither checks the level: run check on the result.
 
+Level links:
+  - DATA is the level file's bytes, raw-deflated and base64url-encoded
+    without padding; the web pages read it from their address and play
+    the level in test mode.
+  - a link holds 1 to 1024 bytes with a start tile (code 1) among them:
+    to-link refuses any other file, from-link calls any other content a
+    damaged link.
+  - from-link takes a whole address, or only its part from the '#' on
+    (with or without the '#'), and writes OUT through a temporary file
+    beside it renamed into place; it never replaces what is not a
+    regular file.
+
 Exit codes: 0 all well; 1 a problem in a level or a text, or a file that
 cannot be read or written; 2 bad usage.
 )";
 
 // Prints a usage error with a pointer to the help.
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "gloz4-level: %s\nTry 'gloz4-level --help'.\n", message.c_str());
+    std::fprintf(stderr, "gloz4-level: %s\nTry 'gloz4-level --help'.\n",
+                 platform::cp437Visible(message).c_str());
     return exitUsage;
+}
+
+// The name that messages give a file: never a byte that would steer the terminal,
+// shown as the game shows it.
+std::string shownName(const std::string& name) {
+    return name == "-" ? "<stdin>" : platform::cp437Visible(name);
 }
 
 // The whole of a file (or of standard input for "-"); false with a message when it
@@ -106,13 +133,14 @@ bool readWhole(const std::string& name, std::string& bytes) {
     const auto type = std::filesystem::status(name, ec).type();
     if (name != "-" && !ec && type != std::filesystem::file_type::regular &&
         type != std::filesystem::file_type::directory) {
-        std::fprintf(stderr, "gloz4-level: cannot read %s: not a regular file\n", name.c_str());
+        std::fprintf(stderr, "gloz4-level: cannot read %s: not a regular file\n",
+                     platform::cp437Visible(name).c_str());
         return false;
     }
     FILE* f = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
     if (f == nullptr) {
-        std::fprintf(stderr, "gloz4-level: cannot read %s: %s\n", name.c_str(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "gloz4-level: cannot read %s: %s\n",
+                     platform::cp437Visible(name).c_str(), std::strerror(errno));
         return false;
     }
     bytes.clear();
@@ -123,15 +151,12 @@ bool readWhole(const std::string& name, std::string& bytes) {
     int error = errno;
     if (f != stdin) std::fclose(f);
     if (failed) {
-        std::fprintf(stderr, "gloz4-level: cannot read %s: %s\n", name.c_str(),
-                     std::strerror(error));
+        std::fprintf(stderr, "gloz4-level: cannot read %s: %s\n",
+                     platform::cp437Visible(name).c_str(), std::strerror(error));
         return false;
     }
     return true;
 }
-
-// The name that messages give a file.
-std::string shownName(const std::string& name) { return name == "-" ? "<stdin>" : name; }
 
 void printProblems(FILE* out, const std::string& name, const levelTool::Problems& problems) {
     for (const auto& p : problems.shown) {
@@ -168,7 +193,11 @@ int checkFiles(const std::vector<std::string>& files) {
         printProblems(stdout, name, problems);
         if (!problems.empty()) result = exitProblems;
     }
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "gloz4-level: cannot write standard output: %s\n",
+                     std::strerror(errno));
+        return exitProblems;
+    }
     return result;
 }
 
@@ -205,7 +234,8 @@ int main(int argc, char** argv) {
             words.push_back(a);
         }
     }
-    if (words.empty()) return usageError("no command given (check, to-text or from-text)");
+    if (words.empty())
+        return usageError("no command given (check, to-text, from-text, to-link or from-link)");
     std::string command = words[0];
     std::vector<std::string> files(words.begin() + 1, words.end());
     if (command == "check") {
@@ -217,6 +247,23 @@ int main(int argc, char** argv) {
         if (files.size() > 1)
             return usageError(command + ": takes one file, not " + std::to_string(files.size()));
         return convertFile(files[0], command == "to-text");
+    }
+    if (command == "to-link") {
+        if (files.empty()) return usageError("to-link: no level file given");
+        if (files.size() > 2)
+            return usageError("to-link: takes a level file and a page address, not " +
+                              std::to_string(files.size()) + " words");
+        const std::string page =
+            files.size() == 2 ? files[1] : std::string(levelTool::defaultLinkPage);
+        if (page.find('#') != std::string::npos)
+            return usageError("to-link: the page address may not hold a '#'");
+        std::string bytes;
+        if (!readWhole(files[0], bytes)) return exitProblems;
+        return levelTool::printLevelLink(shownName(files[0]), bytes, page);
+    }
+    if (command == "from-link") {
+        if (files.size() != 2) return usageError("from-link: give a link and the file to write");
+        return levelTool::writeLinkedLevel(files[0], files[1]);
     }
     return usageError("unknown command '" + command + "'");
 }

@@ -4,7 +4,9 @@
 // to gloz4-solve as --seed.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -111,5 +113,7 @@ int main(int argc, char** argv) {
     fs::remove_all(work, ec);
     if (r.exited || !error.empty()) return fail("the game did not reach " + wanted);
     std::printf("%08X\n", static_cast<unsigned>(SEED));
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return fail(std::string("cannot write standard output: ") + std::strerror(errno));
     return 0;
 }

@@ -11,6 +11,7 @@
 // is not hit. Every script found should be replayed with the demo
 // runner of both builds, which is the real check.
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -459,5 +460,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     printScript(finish.trail, finish.frameNo + 2, levelFile);
+    // A proof cut short by a full disk must not pass for one.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "cannot write standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
     return 0;
 }

@@ -212,10 +212,19 @@ test-mode)
         esac
         waitFor "gloz4 $args plays the level" rowIs 20 "$desktopVersion"
         # The maker, or the roller that waits on it once the rollers are placed.
-        money="█\$\$\$\$\$\$\$\$$(printf '%29s' '')"
-        case $(row 1) in
-            "$money¥█" | "$money○█") ;;
-            *) check "gloz4 $args: the level's own money row" same "$(row 1)" "$money¥█" ;;
+        # A wall may reach the terminal as a blank on its colour: the text alone
+        # shows it as a blank.
+        money=" \$\$\$\$\$\$\$\$$(printf '%29s' '')"
+        case $(row 1 | sed 's/█/ /g') in
+            "$money¥" | "$money○" | "$money¥ " | "$money○ ") ;;
+            *) check "gloz4 $args: the level's own money row" same "$(row 1)" "█${money# }¥█" ;;
+        esac
+        # The panel names the level by its own name, not by the folders above it.
+        name=${args##*/}
+        name=$(printf '%s' "${name%%.*}" | tr '[:lower:]' '[:upper:]')
+        case $(row 21) in
+            *"─$name─"*) ;;
+            *) check "gloz4 $args: the panel shows $name" same "$(row 21)" "─$name─" ;;
         esac
         tmux -L "$pane" send-keys -t "$pane" Escape
         check "gloz4 $args: Esc ends test mode with 0" same "$(exitCode)" 0
@@ -246,10 +255,14 @@ choice)
     run "gloz4-palm||$folder" "$g" --palm
     run "gloz4-palm-sdl||$folder" env DISPLAY=:7 "$g" --palm
     run "gloz4-palm||$folder" env DISPLAY=:7 "$g" --palm --terminal
-    run "gloz4-pc|$scratch/work/a b.glz|$folder" "$g" "a b.glz"
-    run "gloz4-pc|$scratch/work/-x.glz|$folder" "$g" -- -x.glz
-    run "gloz4-pc|/abs/level.glz|$folder" "$g" /abs/level.glz
-    run "gloz4-palm-sdl|$scratch/work/l.glz|$folder" "$g" --window --palm ./l.glz
+    # A level plays in its own folder, by its bare name: the name the panel shows.
+    mkdir -p -- "$scratch/work/some"
+    run "gloz4-pc|a b.glz|$scratch/work" "$g" "a b.glz"
+    run "gloz4-pc|-x.glz|$scratch/work" "$g" -- -x.glz
+    run "gloz4-pc|level.glz|/" "$g" /level.glz
+    run "gloz4-pc|l.glz|$scratch/work/some" "$g" some/./l.glz
+    run "gloz4-palm-sdl|l.glz|$scratch/work" "$g" --window --palm ./l.glz
+    run "gloz4: cannot enter the level's folder $scratch/work/none" "$g" none/l.glz
     run "gloz4-pc||$scratch/xdg/gloz4" env XDG_DATA_HOME="$scratch/xdg" "$g"
     run "gloz4-pc||$folder" env XDG_DATA_HOME=relative/xdg "$g"
     # Without the window program a display changes nothing, and --window says so.
@@ -276,9 +289,62 @@ gloz4: cannot make the game folder $scratch/a file/.local/share/gloz4@HOME="\$sc
 gloz4: unknown option --fast (usage: gloz4 [--terminal | --window] [--palm] [FILE.glz])@HOME="\$home"@--fast
 gloz4: one level file at most (usage: gloz4 [--terminal | --window] [--palm] [FILE.glz])@HOME="\$home"@a.glz b.glz
 gloz4: the level file name is empty@HOME="\$home"@""
-gloz4: the level's path is longer than the game takes (81 bytes): /$long@HOME="\$home"@/$long
+gloz4: the level's file name is longer than the game takes (81 bytes): $long@HOME="\$home"@/$long
+gloz4: not a level file: $scratch/some/@HOME="\$home"@some/
 EOF
     check "a failed start makes no game folder" [ ! -e "$folder" ]
+    ;;
+
+planted-link)
+    # A level pack may plant links in the player's folder: at the names the first
+    # start once copied to, links to a file of the player's. The copy follows none.
+    install
+    for p in gloz4-pc gloz4-pc-sdl; do
+        printf '#!/bin/sh\nexit 0\n' >"$bin/$p"
+        chmod +x "$bin/$p"
+    done
+    mkdir -p -- "$folder"
+    printf 'the player\047s own file\n' >"$scratch/victim"
+    cp -- "$scratch/victim" "$scratch/victim.before"
+    names=$(shippedNames | tr '\n' ' ')
+    # exec keeps the process: the launcher's $$ is this shell's.
+    (cd "$scratch" && umask 022 && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME HOME="$home" \
+        sh -c 'for n in $1; do ln -s "$2" "$3/.$n.part$$"; done; exec "$4"' - \
+        "$names" "$scratch/victim" "$folder" "$bin/gloz4")
+    check "the launcher ends with 0" same "$?" 0
+    check "the linked file is unchanged byte for byte" cmp -s "$scratch/victim" "$scratch/victim.before"
+    for name in $(shippedNames); do
+        check "$name copied into the game folder" cmp -s "$source/levels/$name" "$folder/$name"
+        check "$name is a file of its own" [ ! -L "$folder/$name" ]
+        check "$name has a plain copy's mode" same "$(stat -c %a "$folder/$name")" 644
+    done
+    check "only the levels and the planted links are there" \
+        same "$(ls -A "$folder" | grep -c '^\.')" "$(shippedNames | wc -l | tr -d ' ')"
+    ;;
+
+escapes)
+    # Names with escape sequences in them reach the terminal as the game shows
+    # them: control codes as glyphs, never as the bytes that would steer it.
+    install
+    mkdir -p -- "$home"
+    esc=$(printf '\033]2;PWNED\007\033[?1000h')
+    shown='←]2;PWNED•←[?1000h'
+    : >"$scratch/file$esc"
+    c1=$(printf '\302\233')
+    : >"$scratch/file$c1"
+    long=$(printf '%080d' 0 | tr 0 x)
+    usage="(usage: gloz4 [--terminal | --window] [--palm] [FILE.glz])"
+    while IFS=@ read -r expected vars args; do
+        got=$(cd "$scratch" && eval "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME $vars \"\$bin/gloz4\" $args" 2>&1)
+        check "gloz4 $vars $args: the name as the game shows it" same "$got" "$expected"
+        check "gloz4 $vars $args: no escape byte" sh -c '! printf "%s" "$1" | LC_ALL=C grep -q "$(printf "[\033\007]")"' - "$got"
+    done <<EOF
+gloz4: unknown option --x$shown $usage@HOME="\$home"@"--x\$esc"
+gloz4: the level's file name is longer than the game takes (81 bytes): $long$shown@HOME="\$home"@"/\$long\$esc"
+gloz4: cannot make the game folder $scratch/file$shown/gloz4@XDG_DATA_HOME="\$scratch/file\$esc"@
+gloz4: cannot make the game folder $scratch/file$shown/.local/share/gloz4@HOME="\$scratch/file\$esc"@
+gloz4: cannot make the game folder $scratch/file┬¢/.local/share/gloz4@HOME="\$scratch/file\$c1"@
+EOF
     ;;
 
 make-play)

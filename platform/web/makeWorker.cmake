@@ -1,0 +1,22 @@
+# Run as a script: the service worker of the pages' folder, listing the files it
+# keeps, with a version made of their contents.
+#   cmake -DTEMPLATE=serviceWorker.js.in -DDIR=web -DFILES=a.html,b.png -DOUT=web/gloz4-sw.js -P makeWorker.cmake
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "," ";" files "${FILES}")
+set(hashes "")
+set(listed "")
+foreach(name IN LISTS files)
+  file(SHA256 "${DIR}/${name}" hash)
+  string(APPEND hashes "${name} ${hash}\n")
+  if(listed)
+    string(APPEND listed ", ")
+  endif()
+  string(APPEND listed "'${name}'")
+endforeach()
+string(SHA256 version "${hashes}")
+string(SUBSTRING "${version}" 0 16 version)
+file(READ "${TEMPLATE}" worker)
+string(REPLACE "@VERSION@" "${version}" worker "${worker}")
+string(REPLACE "@FILES@" "[${listed}]" worker "${worker}")
+file(WRITE "${OUT}.new" "${worker}")
+file(RENAME "${OUT}.new" "${OUT}")
