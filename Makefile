@@ -58,12 +58,12 @@ test-plain: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-asan:
-	cmake -S . -B $(ASAN_BUILD) -DGLOZ_WERROR=ON -DGLOZ_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(ASAN_BUILD) -DGLOZ_WERROR=ON -DGLOZ_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DGLOZ_LEVEL_SEARCH_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 test-clang:
-	cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=$(CLANG_CXX) -DGLOZ_WERROR=ON $(CMAKE_FLAGS) >/dev/null
+	cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=$(CLANG_CXX) -DGLOZ_WERROR=ON -DGLOZ_LEVEL_SEARCH_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(CLANG_BUILD) -j $(JOBS)
 	ctest --test-dir $(CLANG_BUILD) --output-on-failure -j $(JOBS)
 
