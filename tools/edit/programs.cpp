@@ -16,6 +16,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/keyRecord.h"
+
+// The editor's own keys make no key script; its test runs record the game.
+const bool keyRecord::recordsNothing = true;
+
 namespace edit {
 
 namespace {

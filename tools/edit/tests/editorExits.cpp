@@ -522,6 +522,44 @@ TEST(EditorNeverStarted, EditsKeptByAnEarlierRunAreSaidAtTheStart) {
     EXPECT_EQ(readFile(dir.path / "first.glz.unsaved"), firstWithDiamond());
 }
 
+// GLOZ_RECORD set in the author's shell is the game's, not the editor's: the
+// editor's keys never replace an earlier script, and a name the game would
+// refuse does not keep the editor from starting.
+TEST(EditorKeys, GlozRecordInTheShellIsLeftToTheGame) {
+    const struct {
+        const char* what;
+        const char* record;  // GLOZ_RECORD, in the level's folder
+        bool folder;         // a folder by that name instead of a script
+    } cases[] = {
+        {"an earlier script", "run.keys", false},
+        {"a folder", "keys", true},
+    };
+    const std::string earlier = "# an earlier game's keys\n0 Right down\nend 5\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        fs::copy_file(shippedDir / "first.glz", dir.path / "first.glz");
+        if (c.folder)
+            fs::create_directory(dir.path / c.record);
+        else
+            writeBytes(dir.path / c.record, earlier);
+        setenv("GLOZ_RECORD", c.record, 1);
+        EditorPty e(dir.path, "first.glz");
+        unsetenv("GLOZ_RECORD");
+        ASSERT_TRUE(e.ready()) << e.pty.output();
+        ASSERT_TRUE(e.edit());
+        e.pty.send("\x1b");
+        ASSERT_TRUE(e.says("Quit without saving? (y/n)")) << e.message();
+        e.pty.send("y");
+        EXPECT_EQ(e.pty.exitCode(8000), 0);
+        if (c.folder)
+            EXPECT_TRUE(fs::is_directory(dir.path / c.record));
+        else
+            EXPECT_EQ(readFile(dir.path / c.record), earlier);
+        EXPECT_EQ(e.pty.output().find("GLOZ_RECORD"), std::string::npos) << e.afterLeaving();
+    }
+}
+
 // A save killed mid-way left its temporary file; the next save clears it.
 TEST(EditorSaves, ClearTheTemporaryFileOfASaveKilledMidWay) {
     TempDir dir;
