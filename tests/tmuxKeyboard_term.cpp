@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,8 +39,10 @@ public:
             dup2(out[1], 1);
             close(in[1]);
             close(out[0]);
+            // exec: the client is the process that the end signals, not a shell
+            // that would leave it running.
             execl("/bin/sh", "sh", "-c",
-                  (tmux + " -C attach -t " + session + " 2>/dev/null").c_str(),
+                  ("exec " + tmux + " -C attach -t " + session + " 2>/dev/null").c_str(),
                   static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -165,6 +168,7 @@ Outcome play(const std::vector<Send>& schedule) {
     const std::string tmux = "tmux -L " + name + " -f /dev/null";
     run(tmux + " new-session -d -s " + name + " -x 40 -y 25 " +
         quote("cd " + quote(dir.path.string()) + " && exec " + quote(GLOZ_GAME_PC) + " quiet.glz"));
+    const pid_t server = std::atoi(run(tmux + " display -p -t " + name + " '#{pid}'").c_str());
     {
         ControlClient keys(tmux, name);
         ControlClient watch(tmux, name);
@@ -205,6 +209,11 @@ Outcome play(const std::vector<Send>& schedule) {
         }
     }
     run(tmux + " kill-server 2>/dev/null");
+    // A server that no longer answers is ended all the same.
+    if (server > 0 && !waitFor([&] { return kill(server, 0) != 0; }, 2000)) {
+        kill(server, SIGKILL);
+        waitFor([&] { return kill(server, 0) != 0; }, 2000);
+    }
     if (o.samples.empty()) return o;
 
     o.cells = o.samples.back().x - startX;
