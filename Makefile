@@ -89,8 +89,24 @@ bench:
 	bench/needPackages.sh
 	cmake -S . -B $(BENCH_BUILD) -DGLOZ_WERROR=ON -DGLOZ_BENCH=ON -DGLOZ_TESTS=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target gloz-bench spinWait gloz4-pc
-	if [ -x $(BENCH_BUILD)/bench/gloz-bench ]; then $(BENCH_BUILD)/bench/gloz-bench; fi
-	bench/cpuWait.sh $(BENCH_BUILD)/gloz4-pc $(BENCH_BUILD)/bench/spinWait $(BENCH_LEVEL) $(BENCH_SECONDS)
+	if cmake --build $(BENCH_BUILD) --target help | grep -q gloz4-edit-sdl; then \
+		cmake --build $(BENCH_BUILD) -j $(JOBS) --target gloz4-pc-sdl gloz4-edit-sdl; fi
+	{ if [ -x $(BENCH_BUILD)/bench/gloz-bench ]; then $(BENCH_BUILD)/bench/gloz-bench; fi; \
+	  bench/cpuWait.sh $(BENCH_BUILD)/gloz4-pc $(BENCH_BUILD)/bench/spinWait $(BENCH_LEVEL) $(BENCH_SECONDS); \
+	  echo; \
+	  if [ -x $(BENCH_BUILD)/gloz4-pc-sdl ] && [ -x $(BENCH_BUILD)/gloz4-edit-sdl ]; then \
+	    bench/cpuWindow.sh $(BENCH_BUILD)/gloz4-pc-sdl $(BENCH_LEVEL) $(BENCH_SECONDS); \
+	    bench/cpuWindow.sh $(BENCH_BUILD)/gloz4-pc-sdl $(BENCH_LEVEL) $(BENCH_SECONDS) 1600x1200; \
+	    SDL_RENDER_DRIVER=software bench/cpuWindow.sh $(BENCH_BUILD)/gloz4-pc-sdl $(BENCH_LEVEL) $(BENCH_SECONDS); \
+	    bench/cpuWindow.sh $(BENCH_BUILD)/gloz4-pc-sdl - $(BENCH_SECONDS); \
+	    bench/cpuWindow.sh $(BENCH_BUILD)/gloz4-edit-sdl $(BENCH_LEVEL) $(BENCH_SECONDS); \
+	  else echo "cpu of the window programs: skipped, they were not built (libsdl2-dev, console-setup-linux)"; fi; \
+	  echo; \
+	  if command -v emcmake >/dev/null && command -v node >/dev/null && command -v chromium >/dev/null; then \
+	    $(MAKE) --no-print-directory bench-web; \
+	  else echo "cpu of the page: skipped, it needs emscripten, nodejs and chromium"; fi; \
+	} 2>&1 | tee $(BENCH_BUILD)/figures.txt
+	bench/headline.sh $(BENCH_BUILD)/figures.txt
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(WEB_BUILD)

@@ -192,23 +192,39 @@ void printBytes() {
     if (r > 0) std::printf("terminal bytes ratio (ours/ncurses): %.3f\n", r);
 }
 
+// The highest of a set of ratios, and where it was.
+struct Worst {
+    double ratio = 0;
+    std::string where;
+    void see(double r, const std::string& proof, const char* what) {
+        if (r <= ratio) return;
+        ratio = r;
+        where = proof + ", " + what;
+    }
+};
+
 // proofBytes
 // Our bytes against ncurses' for the play of every level proof there is, at both
-// widths, without and with synchronized output, on a terminal that repeats
-// characters as xterm does (ncurses' reference terminal does too), and last on
-// one that does not (tmux, screen, the Linux console).
-void proofBytes(const std::filesystem::path& source) {
+// widths, without and with synchronized output: on a terminal that repeats
+// characters as xterm does, against ncurses for xterm; in tmux or screen, which
+// do not, against ncurses for tmux, which has no repeats either; on another
+// terminal without repeats (the Linux console), against ncurses for xterm, which
+// has them. Returns the highest ratio.
+Worst proofBytes(const std::filesystem::path& source, const std::string& dumpDir) {
     namespace fs = std::filesystem;
     std::vector<fs::path> proofs;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(source / "levels" / "proofs", ec))
         if (e.path().extension() == ".keys") proofs.push_back(e.path());
     std::sort(proofs.begin(), proofs.end());
-    std::printf("\nterminal bytes of each level proof, ours / ncurses (%s, 16 colours)\n",
-                bench::referenceTerm);
-    std::printf("  %-10s %6s %7s %7s %7s %7s | %s\n", "proof", "frames", "40", "40 sync", "80",
-                "80 sync", "no repeats: 40, 80");
-    double worst = 0;
+    std::printf(
+        "\nterminal bytes of each level proof, ours / ncurses (16 colours; s: with\n"
+        "synchronized output)\n");
+    std::printf("  %-10s %6s | %-31s | %-31s | %s\n", "", "", "repeats, ncurses for xterm",
+                "in tmux: no repeats, for tmux", "no repeats, for xterm");
+    std::printf("  %-10s %6s | %7s %7s %7s %7s | %7s %7s %7s %7s | %7s %7s\n", "proof", "frames",
+                "40", "40 s", "80", "80 s", "40", "40 s", "80", "80 s", "40", "80");
+    Worst worst;
     for (const fs::path& proof : proofs) {
         const std::string name = proof.stem().string();
         const fs::path levelFile = source / "levels" / (name + ".glz");
@@ -223,40 +239,73 @@ void proofBytes(const std::filesystem::path& source) {
         fs::copy_file(levelFile, name + ".glz", fs::copy_options::overwrite_existing, ec);
         const std::vector<platform::TextScreen> played =
             bench::recordPlay(name + ".glz", proofScript);
-        std::printf("  %-10s %6zu", name.c_str(), played.size() - 1);
-        std::string plainFigures;
-        for (bool repeat : {true, false})
-            for (int w = 1; w <= 2; ++w) {
-                const bench::TerminalBytes b =
-                    bench::measureTerminalBytes(played, false, w, "", repeat);
+        std::printf("  %-10s %6zu |", name.c_str(), played.size() - 1);
+        struct Column {
+            bool repeat;
+            bool colouredErase;
+            const char* cursesTerm;
+            bool withSync;
+            const char* what[2];
+        } columns[] = {
+            {true,
+             true,
+             bench::referenceTerm,
+             true,
+             {"40 columns, repeats", "80 columns, repeats"}},
+            {false,
+             false,
+             bench::plainTerm,
+             true,
+             {"40 columns, no repeats (tmux)", "80 columns, no repeats (tmux)"}},
+            {false,
+             true,
+             bench::referenceTerm,
+             false,
+             {"40 columns, no repeats, ncurses for xterm",
+              "80 columns, no repeats, ncurses for xterm"}},
+        };
+        bool ok = true;
+        for (const Column& c : columns) {
+            for (int w = 1; w <= 2 && ok; ++w) {
+                std::string dump;
+                if (!dumpDir.empty()) {
+                    dump = dumpDir + "/" + name + (c.withSync ? "" : "-xterm");
+                    fs::create_directories(dump, ec);
+                }
+                const bench::TerminalBytes b = bench::measureTerminalBytes(
+                    played, false, w, dump, c.repeat, c.cursesTerm, c.colouredErase);
                 if (!b.haveCurses) {
                     std::printf(" no ncurses reference: %s", b.whyNot.c_str());
+                    ok = false;
                     break;
                 }
                 const double theirs = static_cast<double>(b.cursesFirst + b.cursesUpdates);
                 const double plain = static_cast<double>(b.oursFirst + b.oursUpdates) / theirs;
                 const double sync =
                     static_cast<double>(b.oursFirst + b.oursUpdates + b.oursSync) / theirs;
-                if (repeat) {
-                    worst = std::max(worst, std::max(plain, sync));
-                    std::printf(" %7.3f %7.3f", plain, sync);
-                } else {
-                    char f[32];
-                    std::snprintf(f, sizeof f, " %.3f", plain);
-                    plainFigures += f;
+                worst.see(plain, name, c.what[w - 1]);
+                std::printf(" %7.3f", plain);
+                if (c.withSync) {
+                    worst.see(sync, name, c.what[w - 1]);
+                    std::printf(" %7.3f", sync);
                 }
                 if (b.oursWrong > 0) std::printf(" (%d screens wrong)", b.oursWrong);
             }
-        std::printf(" |%s\n", plainFigures.c_str());
+            if (ok && c.withSync) std::printf(" |");
+        }
+        std::printf("\n");
     }
-    if (worst > 0)
-        std::printf("terminal bytes ratio of the level proofs, the highest: %.3f\n", worst);
+    if (worst.ratio > 0)
+        std::printf("terminal bytes ratio of the level proofs, the highest: %.3f (%s)\n",
+                    worst.ratio, worst.where.c_str());
+    return worst;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // --dump=DIR: both byte streams of the terminal figure into DIR, to compare.
+    // --dump=DIR: both byte streams of the terminal figure into DIR, to compare,
+    // and those of each proof into DIR/PROOF.
     std::string dumpDir;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
@@ -311,7 +360,7 @@ int main(int argc, char** argv) {
     if (updates > 0)
         std::printf("drawing time ratio (ours/ncurses), frame updates: %.3f\n", updates);
     printBytes();
-    proofBytes(GLOZ_SOURCE_DIR);
+    proofBytes(GLOZ_SOURCE_DIR, dumpDir);
 
     std::error_code ec;
     fs::current_path(home, ec);

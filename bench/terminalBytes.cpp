@@ -29,6 +29,21 @@ int firstColumn(uint8_t ch, int cellWidth) {
     return platform::cp437FromUtf8(utf8, pos);
 }
 
+// What a player sees in a terminal cell: a glyph in its colour on its background,
+// or a cell of one colour, whether a blank on it or a full block in it.
+struct Seen {
+    int ch;  // code page 437 code; ' ' for a cell of one colour
+    int fg;  // SGR foreground; 0 for a cell of one colour
+    int bg;  // SGR background number of the cell's colour (40-47, 100-107)
+    bool operator==(const Seen&) const = default;
+};
+
+Seen seen(int ch, int fg, int bg) {
+    if (blank(ch)) return Seen{' ', 0, bg};
+    if (ch == 0xDB) return Seen{' ', 0, fg + 10};
+    return Seen{ch, fg, bg};
+}
+
 // Whether the terminal shows the screen: its glyphs, their colours, every
 // background (the first column of each cell).
 bool shows(const vt::Model& vt, const platform::TextScreen& want, int cellWidth) {
@@ -36,10 +51,9 @@ bool shows(const vt::Model& vt, const platform::TextScreen& want, int cellWidth)
         for (int x = 0; x < want.cols(); ++x) {
             const platform::Cell c = want.at(x, y);
             const vt::Cell& v = vt.at(x * cellWidth, y);
-            const int ch = firstColumn(c.ch, cellWidth);
-            if (v.bg != term::sgrBackground((c.attr >> 4) & 7)) return false;
-            if (blank(ch) ? !blank(v.ch) : v.ch != ch || v.fg != term::sgrForeground(c.attr & 15))
-                return false;
+            const Seen wanted = seen(firstColumn(c.ch, cellWidth), term::sgrForeground(c.attr & 15),
+                                     term::sgrBackground((c.attr >> 4) & 7));
+            if (!(seen(v.ch, v.fg, v.bg) == wanted)) return false;
         }
     return true;
 }
@@ -58,7 +72,7 @@ void copyFile(std::FILE* f, const std::string& path) {
 
 TerminalBytes measureTerminalBytes(const std::vector<platform::TextScreen>& screens,
                                    bool foldBlanks, int cellWidth, const std::string& dumpDir,
-                                   bool repeat) {
+                                   bool repeat, const char* cursesTerm, bool colouredErase) {
     TerminalBytes b;
     if (screens.empty()) return b;
 
@@ -66,6 +80,7 @@ TerminalBytes measureTerminalBytes(const std::vector<platform::TextScreen>& scre
     const int cols = 40 * cellWidth;
     renderer.reset(term::Layout{cols, 25, 0, 0, cellWidth}, term::Colors::ansi16);
     renderer.setRepeat(repeat);
+    renderer.setColouredErase(colouredErase);
     vt::Model vt(cols, 25);
     std::string out;
     std::string all;
@@ -81,6 +96,7 @@ TerminalBytes measureTerminalBytes(const std::vector<platform::TextScreen>& scre
     }
     std::string name = "-";  // built step by step: gcc 12 warns falsely on a chain of +
     name += std::to_string(cols);
+    if (!repeat) name += "-norep";
     name += foldBlanks ? "-folded.bin" : ".bin";
     if (!dumpDir.empty() && !foldBlanks)
         std::ofstream(dumpDir + "/ours" + name, std::ios::binary) << all;
@@ -91,7 +107,7 @@ TerminalBytes measureTerminalBytes(const std::vector<platform::TextScreen>& scre
         return b;
     }
     {
-        NcursesScreen curses(referenceTerm, sink, cellWidth);
+        NcursesScreen curses(cursesTerm, sink, cellWidth);
         if (curses.ok()) {
             b.haveCurses = true;
             b.cursesSetup = sizeOf(sink);

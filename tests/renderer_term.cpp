@@ -2,6 +2,7 @@
 // model terminal, which must then show the wanted screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <regex>
 #include <string>
@@ -34,9 +35,8 @@ TEST(RendererTerm, VgaPalette) {
     for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(term::vgaRgb(pc), vga[pc]) << pc;
 }
 
-bool blank(int ch) { return ch == 0 || ch == ' ' || ch == 255; }
-
-// Whether the model shows every cell of want as a PC would, in its layout.
+// Whether the model shows every cell of want as a PC would, in its layout, to the
+// eye: a full block may be a blank on its colour.
 ::testing::AssertionResult showsScreen(const vt::Model& m, const TextScreen& want,
                                        const term::Layout& l, bool truecolor = false) {
     for (int y = 0; y < TextScreen::rows; ++y)
@@ -49,8 +49,7 @@ bool blank(int ch) { return ch == 0 || ch == ' ' || ch == 255; }
                 truecolor ? 1000 + static_cast<int>(term::vgaRgb(bg)) : term::sgrBackground(bg);
             const int wantFg =
                 truecolor ? 1000 + static_cast<int>(term::vgaRgb(fg)) : term::sgrForeground(fg);
-            const bool glyphOk = blank(c.ch) ? blank(got.ch) : got.ch == c.ch;
-            if (!glyphOk || got.bg != wantBg || (!blank(c.ch) && got.fg != wantFg))
+            if (!(vt::seen(got) == vt::seen(c.ch, wantFg, wantBg)))
                 return ::testing::AssertionFailure()
                        << "cell " << x << "," << y << ": want code " << int(c.ch) << " attr "
                        << int(c.attr) << ", shows code " << got.ch << " fg " << got.fg << " bg "
@@ -143,7 +142,12 @@ TEST(RendererTerm, SendsOnlyChangedCells) {
     out.clear();
     r.frame(want, out);
     m.feed(out);
-    EXPECT_EQ(m.writtenCells(), (std::vector<std::pair<int, int>>{{3, 2}, {20, 10}, {38, 23}}));
+    // In whichever order costs least.
+    std::vector<std::pair<int, int>> written = m.writtenCells();
+    std::sort(written.begin(), written.end(), [](auto a, auto b) {
+        return std::make_pair(a.second, a.first) < std::make_pair(b.second, b.first);
+    });
+    EXPECT_EQ(written, (std::vector<std::pair<int, int>>{{3, 2}, {20, 10}, {38, 23}}));
     EXPECT_TRUE(showsScreen(m, want, term::Layout{}));
 }
 
@@ -208,8 +212,11 @@ TEST(RendererTerm, WideCellsCentredInALargerTerminal) {
     r.frame(want, out);
     m.feed(out);
     EXPECT_TRUE(showsScreen(m, want, l));
-    EXPECT_EQ(m.row(2), std::string(10, ' ') + "██A ──│");
-    EXPECT_EQ(m.at(11, 2).bg, 41) << "the second column in the cell's colours";
+    // The block fills both columns with its colour (a blank on it, or the glyph).
+    EXPECT_EQ(m.row(2).substr(12), "A ──│");
+    EXPECT_EQ(vt::seen(m.at(10, 2)), (vt::Seen{' ', -1, 103})) << "bright yellow";
+    EXPECT_EQ(vt::seen(m.at(11, 2)), (vt::Seen{' ', -1, 103})) << "bright yellow";
+    EXPECT_EQ(m.at(13, 2).bg, 41) << "the second column in the cell's colours";
     EXPECT_EQ(m.at(9, 2).bg, -1) << "the margin is left alone";
 }
 
@@ -292,7 +299,7 @@ TEST(RendererTerm, CursorFollowsItsShape) {
 namespace {
 
 // Whether both columns of every wide cell show what its glyph asks there, the
-// glyph's columns in the cell's foreground, all in its background.
+// glyph's columns in the cell's foreground, all in its background, to the eye.
 ::testing::AssertionResult showsWideCells(const vt::Model& m, const TextScreen& want) {
     for (int y = 0; y < TextScreen::rows; ++y)
         for (int x = 0; x < want.cols(); ++x) {
@@ -303,9 +310,9 @@ namespace {
             for (int col = 0; col < 2; ++col) {
                 const int code = platform::cp437FromUtf8(glyph, pos);
                 const vt::Cell& got = m.at(2 * x + col, y);
-                const bool glyphOk = blank(code) ? blank(got.ch) : got.ch == code;
-                const bool fgOk = blank(code) || got.fg == term::sgrForeground(c.attr & 15);
-                if (!glyphOk || !fgOk || got.bg != term::sgrBackground((c.attr >> 4) & 7))
+                const vt::Seen wanted = vt::seen(code, term::sgrForeground(c.attr & 15),
+                                                 term::sgrBackground((c.attr >> 4) & 7));
+                if (!(vt::seen(got) == wanted))
                     return ::testing::AssertionFailure()
                            << "column " << col << " of cell " << x << "," << y << ": want code "
                            << code << ", shows " << got.ch << " fg " << got.fg << " bg " << got.bg;
@@ -319,17 +326,28 @@ namespace {
 }  // namespace
 
 // Random frames with runs of equal cells, at both widths, with and without the
-// terminal's character repeat: every frame replayed shows the wanted screen.
+// terminal's character repeat, as in a multiplexer (erases in black only) and on
+// the Linux console (no bright backgrounds): every frame replayed shows the
+// wanted screen.
 TEST(RendererTerm, RepeatsAndWideCellsShowTheWantedScreen) {
     for (int width = 1; width <= 2; ++width)
-        for (bool repeat : {false, true}) {
-            const std::string name = "width " + std::to_string(width) + (repeat ? ", repeats" : "");
+        for (int kind = 0; kind < 4; ++kind) {
+            const bool repeat = kind == 1;
+            const bool multiplexer = kind == 2;
+            const bool console = kind == 3;
+            const std::string name = "width " + std::to_string(width) +
+                                     (repeat        ? ", repeats"
+                                      : multiplexer ? ", multiplexer"
+                                      : console     ? ", console"
+                                                    : "");
             TextScreen want;
             fillBusy(want);
             term::Renderer r;
             const term::Layout l{40 * width, 25, 0, 0, width};
             r.reset(l, term::Colors::ansi16);
             r.setRepeat(repeat);
+            r.setColouredErase(!multiplexer);
+            r.setBrightBackgrounds(!console);
             vt::Model m(40 * width, 25);
             uint32_t seed = 777;
             for (int frame = 0; frame < 300; ++frame) {
@@ -368,7 +386,7 @@ TEST(RendererTerm, RunOfEqualCellsIsOneRepeat) {
     want.setCursorShape(platform::cursorHidden);
     want.setAttr(0x01);
     want.gotoxy(1, 3);
-    for (int i = 0; i < 40; ++i) want.putch(219);
+    for (int i = 0; i < 40; ++i) want.putch(0xB1);
     for (int width = 1; width <= 2; ++width) {
         const term::Layout l{40 * width, 25, 0, 0, width};
         term::Renderer r;
@@ -381,11 +399,11 @@ TEST(RendererTerm, RunOfEqualCellsIsOneRepeat) {
         EXPECT_TRUE(showsScreen(m, want, l)) << width;
         // The first cell whole, then the other 39 cells' columns as repeats.
         const std::string rep =
-            (width == 1 ? "█" : "██") + std::string("\x1b[") + std::to_string(39 * width) + "b";
+            (width == 1 ? "▒" : "▒▒") + std::string("\x1b[") + std::to_string(39 * width) + "b";
         EXPECT_NE(out.find(rep), std::string::npos)
             << width << ": " << ::testing::PrintToString(out);
         std::string blocks;
-        for (int i = 0; i < 40 * width; ++i) blocks += "█";
+        for (int i = 0; i < 40 * width; ++i) blocks += "▒";
         EXPECT_EQ(m.row(2), blocks) << width;
     }
 }
@@ -445,4 +463,118 @@ TEST(RendererTerm, SynchronizedOutputForRepaintsAndLargeUpdates) {
     want.putch('x');
     r.frame(want, out);
     EXPECT_FALSE(r.repainted());
+}
+
+// A full block is a blank on its colour where the terminal has that background
+// (fewer bytes, and no seams between rows); a bright one stays a block on a
+// terminal without bright backgrounds, as the Linux console.
+TEST(RendererTerm, BlockIsABlankOnItsColourWhereThatLooksTheSame) {
+    const struct {
+        const char* what;
+        uint8_t attr;
+        bool bright;
+        vt::Cell shown;
+    } cases[] = {
+        {"blue block", 0x01, true, {' ', -1, 44}},
+        {"blue block, no bright backgrounds", 0x01, false, {' ', -1, 44}},
+        {"light red block", 0x0C, true, {' ', -1, 101}},
+        {"light red block, no bright backgrounds", 0x0C, false, {0xDB, 91, 40}},
+        {"yellow block on red", 0x4E, true, {' ', -1, 103}},
+    };
+    for (const auto& c : cases) {
+        TextScreen want;
+        want.setMode(1);
+        want.setCursorShape(platform::cursorHidden);
+        want.gotoxy(5, 3);
+        want.setAttr(0x07);
+        want.putch('a');
+        want.setAttr(c.attr);
+        want.putch(219);
+        want.setAttr(0x07);
+        want.putch('b');
+        term::Renderer r;
+        r.reset(term::Layout{}, term::Colors::ansi16);
+        r.setBrightBackgrounds(c.bright);
+        vt::Model m(40, 25);
+        std::string out;
+        r.frame(want, out);
+        m.feed(out);
+        const vt::Cell& got = m.at(5, 2);
+        EXPECT_EQ(got.ch, c.shown.ch) << c.what;
+        EXPECT_EQ(got.bg, c.shown.bg) << c.what;
+        if (c.shown.ch != ' ') {
+            EXPECT_EQ(got.fg, c.shown.fg) << c.what;
+        }
+        EXPECT_TRUE(showsScreen(m, want, term::Layout{})) << c.what;
+        EXPECT_EQ(out.find("█") != std::string::npos, c.shown.ch != ' ') << c.what;
+    }
+}
+
+// A run of blanks inside a row, where nothing is drawn right after it, is one
+// erase of characters where the terminal may not repeat; the cursor then moves on.
+TEST(RendererTerm, RunOfBlanksInsideARowIsOneErase) {
+    for (bool colouredErase : {true, false}) {
+        TextScreen want;
+        want.setMode(1);
+        want.setCursorShape(platform::cursorHidden);
+        want.setAttr(0x07);
+        want.gotoxy(1, 4);
+        for (int i = 0; i < 40; ++i) want.putch('#');
+        term::Renderer r;
+        r.reset(term::Layout{}, term::Colors::ansi16);
+        r.setColouredErase(colouredErase);
+        vt::Model m(40, 25);
+        std::string out;
+        r.frame(want, out);
+        m.feed(out);
+        for (uint8_t attr : {0x07, 0x17}) {
+            want.setAttr(attr);
+            want.gotoxy(6, 4);
+            for (int i = 0; i < 20; ++i) want.putch(' ');
+            out.clear();
+            r.frame(want, out);
+            m.feed(out);
+            const std::string name = std::string(colouredErase ? "coloured erase" : "black only") +
+                                     ", attribute " + std::to_string(attr);
+            EXPECT_TRUE(showsScreen(m, want, term::Layout{})) << name;
+            const bool erased = out.find("\x1b[20X") != std::string::npos;
+            EXPECT_EQ(erased, attr == 0x07 || colouredErase)
+                << name << ": " << ::testing::PrintToString(out);
+            EXPECT_LT(out.size(), erased ? 16u : 32u)
+                << name << ": " << ::testing::PrintToString(out);
+        }
+    }
+}
+
+// The first paint clears the terminal in the background most blanks have, so
+// that a screen of walls costs little; black where erases keep no colour.
+TEST(RendererTerm, FirstPaintClearsInTheCommonestBackground) {
+    TextScreen want;
+    want.setMode(1);
+    want.setCursorShape(platform::cursorHidden);
+    want.setAttr(0x01);
+    for (int y = 1; y <= 24; ++y) {
+        want.gotoxy(1, y);
+        for (int x = 0; x < 40; ++x) want.putch(219);
+    }
+    want.gotoxy(10, 10);
+    want.setAttr(0x0E);
+    want.putch('$');
+    for (bool colouredErase : {true, false}) {
+        term::Renderer r;
+        r.reset(term::Layout{}, term::Colors::ansi16);
+        r.setColouredErase(colouredErase);
+        vt::Model m(40, 25);
+        std::string out;
+        r.frame(want, out);
+        m.feed(out);
+        EXPECT_TRUE(showsScreen(m, want, term::Layout{})) << colouredErase;
+        if (colouredErase) {
+            EXPECT_EQ(out.find("\x1b[37;44m\x1b[2J"), 4u) << ::testing::PrintToString(out);
+            EXPECT_LT(out.size(), 60u) << ::testing::PrintToString(out);
+        } else {
+            EXPECT_NE(out.find("\x1b[37;40m\x1b[2J"), std::string::npos)
+                << ::testing::PrintToString(out);
+        }
+    }
 }

@@ -79,6 +79,89 @@ inline void writeLevel(const fs::path& file, const std::vector<std::string>& row
 // The banner line of the desktop build's panel.
 inline const std::string banner = std::string(13, ' ') + "Gloz 4.0g Beta";
 
+// A pane's screen as the player sees it, from tmux's capture with its colours
+// (capture-pane -p -e -N): the text, each blank on a colour other than black shown as
+// a full block, which looks just the same (the game may draw its walls either
+// way), trailing blanks trimmed.
+inline std::vector<std::string> seenRows(const std::string& capture) {
+    std::vector<std::string> rows;
+    size_t start = 0;
+    // The background in force is neither black nor the default; tmux carries
+    // it over from one line to the next.
+    bool coloured = false;
+    while (start < capture.size()) {
+        size_t end = capture.find('\n', start);
+        if (end == std::string::npos) end = capture.size();
+        const std::string line = capture.substr(start, end - start);
+        start = end + 1;
+        std::string row;
+        for (size_t i = 0; i < line.size();) {
+            if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+                size_t j = i + 2;
+                while (j < line.size() && (line[j] < 0x40 || line[j] > 0x7E)) ++j;
+                if (j < line.size() && line[j] == 'm') {
+                    std::vector<int> p;
+                    int n = 0;
+                    for (size_t k = i + 2; k <= j; ++k) {
+                        if (line[k] >= '0' && line[k] <= '9') {
+                            n = n * 10 + (line[k] - '0');
+                        } else {
+                            p.push_back(n);
+                            n = 0;
+                        }
+                    }
+                    for (size_t k = 0; k < p.size(); ++k) {
+                        const int v = p[k];
+                        if (v == 0 || v == 49 || v == 40)
+                            coloured = false;
+                        else if ((v > 40 && v <= 47) || (v >= 100 && v <= 107))
+                            coloured = true;
+                        else if ((v == 38 || v == 48) && k + 1 < p.size()) {
+                            const bool indexed = p[k + 1] == 5;
+                            const size_t args = indexed ? 1 : 3;
+                            bool black = true;
+                            for (size_t a = 0; a < args && k + 2 + a < p.size(); ++a)
+                                black = black && (p[k + 2 + a] == 0 || (indexed && p[k + 2] == 16));
+                            if (v == 48) coloured = !black;
+                            k += 1 + args;
+                        }
+                    }
+                }
+                i = j + 1;
+                continue;
+            }
+            if (line[i] == ' ' && coloured)
+                row += "█";
+            else
+                row += line[i];
+            ++i;
+        }
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Whether a row seen in the terminal (seenRows) shows the text of a PC screen's
+// row: each glyph as it is, each full block as a cell of colour, each blank as a
+// blank or as a cell of colour (a blank on a coloured background).
+inline bool showsText(const std::string& seen, const std::string& text) {
+    size_t a = 0;
+    size_t b = 0;
+    while (a < seen.size() || b < text.size()) {
+        auto next = [](const std::string& s, size_t& pos) {
+            if (pos >= s.size()) return std::string(" ");
+            const size_t from = pos;
+            platform::cp437FromUtf8(s, pos);
+            return s.substr(from, pos - from);
+        };
+        const std::string got = next(seen, a);
+        const std::string want = next(text, b);
+        if (got != want && !(want == " " && got == "█")) return false;
+    }
+    return true;
+}
+
 inline std::string walls() {
     std::string s;
     for (int i = 0; i < 40; ++i) s += "█";

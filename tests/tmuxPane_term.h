@@ -31,11 +31,9 @@ public:
     ~Pane() { run(tmux() + " kill-server 2>/dev/null"); }
 
     std::string tmux() const { return "tmux -L " + name_ + " -f /dev/null"; }
+    // The screen as the player sees it (seenRows).
     std::vector<std::string> screen() const {
-        std::vector<std::string> rows;
-        std::istringstream in(run(tmux() + " capture-pane -p -t " + name_));
-        for (std::string line; std::getline(in, line);) rows.push_back(line);
-        return rows;
+        return seenRows(run(tmux() + " capture-pane -p -e -N -t " + name_));
     }
     std::string row(size_t y) const {
         auto s = screen();

@@ -18,6 +18,24 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
+// What a player sees in a cell: a glyph in its colours on its background, or a
+// cell of one colour all over, whether drawn as a blank on that colour or as a
+// full block in it (ch ' ', fg -1, bg that colour as a background number).
+struct Seen {
+    int ch;
+    int fg;
+    int bg;
+    bool operator==(const Seen&) const = default;
+};
+
+inline Seen seen(int ch, int fg, int bg) {
+    if (ch == 0 || ch == ' ' || ch == 255) return Seen{' ', -1, bg};
+    // SGR foregrounds are their backgrounds less 10; 24-bit colours (1000 + RGB) are both.
+    if (ch == 0xDB) return Seen{' ', -1, fg >= 1000 || fg < 0 ? fg : fg + 10};
+    return Seen{ch, fg, bg};
+}
+inline Seen seen(const Cell& c) { return seen(c.ch, c.fg, c.bg); }
+
 class Model {
 public:
     Model(int cols, int rows)
@@ -178,6 +196,11 @@ private:
                 for (int x = x_; x < cols_; ++x) cell(x, y_) = Cell{' ', -1, bg_};
             else
                 unknown.push_back(params + final);
+            break;
+        case 'X':
+            // Erase characters: blanks in the background in force, the cursor stays.
+            for (int x = x_; x < std::min(cols_, x_ + arg(0)); ++x)
+                cell(x, y_) = Cell{' ', -1, bg_};
             break;
         case 'J':
             if (params == "2")

@@ -2,7 +2,8 @@
 //
 // Supports: the text screen drawn as VGA text mode (platform/vga) at the 4:3
 // shape of a PC monitor, sharp pixels, centred on black; presents only when the
-// picture changed, at the points where the terminal machine flushes; true
+// picture changed, at the points where the terminal machine flushes, and then
+// only the cells that changed (platform/sdl/sdlPresent.cpp); true
 // key-down and key-up events by physical key as PC set-1 makes and breaks, SDL's
 // repeats as the typematic's repeat makes; the menu's characters from SDL's text
 // input; every held key released when the window loses focus; game controllers,
@@ -37,11 +38,14 @@
 #include "platform/restoredLines.h"
 #include "platform/sdl/sdlKeys.h"
 #include "platform/sdl/sdlPointer.h"
+#include "platform/sdl/sdlPresent.h"
 #include "platform/sdl/sdlWindow.h"
 #include "platform/textScreen.h"
 #include "platform/vga/vgaPicture.h"
 
 namespace {
+
+using sdl::pictureRect;
 
 // [SECTION] state
 
@@ -53,14 +57,12 @@ bool shownValid = false;
 bool dirty = true;
 bool repaint = false;  // the window wants the picture again (exposed, resized)
 bool shownCursorOn = true;
+vga::Blink shownBlink;  // the blink phases the last present drew
 Phase phase = Phase::untouched;
 const char* title = "Gloz IV";
 sdl::PumpHook pumpHook = nullptr;
 
 SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-SDL_Texture* texture = nullptr;
-uint8_t pixels[vga::pictureWidth * vga::pictureHeight * 4];
 
 platform::KeyHandler handler = nullptr;
 uint8_t charQueue[64];
@@ -107,26 +109,6 @@ platform::RestoredLines restoredLines{writeAll};
 
 // [SECTION] window
 
-// pictureRect
-// The 4:3 place of the picture in a window of w x h: the largest whole multiple
-// of 640 x 480 that fits, or where none fits the largest 4:3 shape, centred.
-SDL_Rect pictureRect(int w, int h) {
-    int pw = 0;
-    int ph = 0;
-    const int k = std::min(w / 640, h / 480);
-    if (k >= 1) {
-        pw = 640 * k;
-        ph = 480 * k;
-    } else if (w * 3 <= h * 4) {
-        pw = w;
-        ph = w * 3 / 4;
-    } else {
-        ph = h;
-        pw = h * 4 / 3;
-    }
-    return SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
-}
-
 bool cursorShown() { return wanted.cursorShape() != platform::cursorHidden; }
 
 bool sameScreen(const platform::TextScreen& a, const platform::TextScreen& b) {
@@ -149,21 +131,14 @@ void flush() {
     if (cursorShown() && blink.cursorOn != shownCursorOn) changed = true;
     if (!changed && !repaint) return;
     if (changed) {
-        vga::drawScreen(wanted, blink, pixels);
-        SDL_UpdateTexture(texture, nullptr, pixels, vga::pictureWidth * 4);
         shown = wanted;
         shownValid = true;
         shownCursorOn = blink.cursorOn;
+        shownBlink = blink;
     }
+    if (!shownValid) return;
+    sdl::presentScreen(shown, shownBlink, repaint);
     repaint = false;
-    int w = 0;
-    int h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
-    const SDL_Rect dest = pictureRect(w, h);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, &dest);
-    SDL_RenderPresent(renderer);
     if (trace) {
         std::fprintf(trace, "present %lld\n%s.\n", static_cast<long long>(monotonicUs()),
                      shown.dumpText().c_str());
@@ -184,11 +159,8 @@ void leave() {
     for (Pad& p : pads)
         if (p.controller) SDL_GameControllerClose(p.controller);
     for (Pad& p : pads) p = Pad{};
-    SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(renderer);
+    sdl::closePicture();
     SDL_DestroyWindow(window);
-    texture = nullptr;
-    renderer = nullptr;
     window = nullptr;
     SDL_Quit();
     if (trace) std::fclose(trace);
@@ -213,7 +185,6 @@ void enter() {
     // Ctrl-C in the starting terminal ends us as it ends any program; SDL would
     // make it a close instead.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // A desktop's window or none: without one SDL would try the console's
     // graphics, a place no desktop program should draw on.
     if (!std::getenv("SDL_VIDEODRIVER"))
@@ -222,6 +193,11 @@ void enter() {
     // press is never lost to focus.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) fail("cannot open a window", SDL_GetError());
+    // On X the window's own surface, shared memory drawn by us cell by cell, not
+    // a GL texture that SDL would upload and scale whole at every present. Other
+    // drivers (Wayland) have no surface of their own but that texture.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Controllers are a bonus: without their subsystem the keyboard still plays.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     int scale = 1;
@@ -232,12 +208,7 @@ void enter() {
                               480 * scale, SDL_WINDOW_RESIZABLE);
     if (!window) fail("cannot open a window", SDL_GetError());
     SDL_SetWindowMinimumSize(window, 320, 240);
-    renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) fail("cannot draw in the window", SDL_GetError());
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
-                                vga::pictureWidth, vga::pictureHeight);
-    if (!texture) fail("cannot draw in the window", SDL_GetError());
+    if (!sdl::openPicture(window)) fail("cannot draw in the window", SDL_GetError());
     SDL_StartTextInput();
     if (const char* path = std::getenv("GLOZ_SDL_TRACE")) trace = std::fopen(path, "w");
     static bool once = false;
@@ -431,13 +402,13 @@ void textInput(const char* text) {
 // A press of the main button, to the text cell under it; a program reading keys
 // learns of it by getch().
 void mouseDown(const SDL_MouseButtonEvent& e) {
-    if (!clicksWanted || e.button != SDL_BUTTON_LEFT || !window || !renderer) return;
+    if (!clicksWanted || e.button != SDL_BUTTON_LEFT || !window) return;
     int ww = 0;
     int wh = 0;
     int ow = 0;
     int oh = 0;
     SDL_GetWindowSize(window, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    sdl::pictureOutputSize(ow, oh);
     if (ww <= 0 || wh <= 0) return;
     // The mouse counts in the window's units, the picture in the drawing's pixels.
     const int x = static_cast<int>(int64_t{e.x} * ow / ww);

@@ -1,6 +1,9 @@
 // The terminal's screen: shadow, diff and the bytes of each change.
 #include "platform/term/renderer.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/cp437.h"
 #include "platform/platform.h"
 
@@ -38,6 +41,8 @@ void appendNum(int n, std::string& out) {
     } while (n > 0);
     while (len > 0) out += buf[--len];
 }
+
+int digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : 3; }
 
 // A cursor movement of n (at least 1) with final byte f: ESC [ n f, n left out when 1.
 void appendMove(int n, char f, std::string& out) {
@@ -145,11 +150,12 @@ void Renderer::appendColor(bool fore, int pcColor, std::string& out) {
 }
 
 // setAttr
-// The SGR for a PC attribute, only the colours that differ from those in force; a
-// blank needs its background alone.
+// The SGR for a drawn attribute (its top four bits the background, bright ones
+// too), only the colours that differ from those in force; a blank needs its
+// background alone.
 void Renderer::setAttr(uint8_t attr, bool blank, std::string& out) {
     int fg = attr & 0x0F;
-    int bg = (attr >> 4) & 0x07;
+    int bg = (attr >> 4) & 0x0F;
     bool needFg = !blank && fg != fg_;
     if (blank && fg_ < 0) needFg = true;  // nothing known yet: set both
     bool needBg = bg != bg_;
@@ -163,11 +169,11 @@ void Renderer::setAttr(uint8_t attr, bool blank, std::string& out) {
     bg_ = bg;
 }
 
-// moveTo
+// movement
 // The shortest way for the cursor to a terminal cell: absolute, relative, a
 // carriage return or line feed, or writing again the cells in between.
-void Renderer::moveTo(const TextScreen& want, int col, int row, std::string& out) {
-    if (curCol_ == col && curRow_ == row) return;
+std::string Renderer::movement(int col, int row) const {
+    if (curCol_ == col && curRow_ == row) return "";
     std::string best = "\x1b[";
     if (row > 0 || col > 0) appendNum(row + 1, best);
     if (col > 0) {
@@ -213,9 +219,9 @@ void Renderer::moveTo(const TextScreen& want, int col, int row, std::string& out
                     ok = false;
                     break;
                 }
-                Cell s = shadow_[y][x];
-                Cell asDrawn{s.ch, static_cast<uint8_t>(bg_ << 4 | fg_)};
-                if (!looksSame(s, asDrawn) || !looksSame(s, want.at(x, y)))
+                const Cell s = shadow_[y][x];
+                const bool inForce = s.ch == ' ' ? s.attr >> 4 == bg_ : s.attr == (bg_ << 4 | fg_);
+                if (!inForce || !(s == at(x, y)))
                     ok = false;
                 else
                     appendGlyph(s.ch, w, again);
@@ -225,22 +231,25 @@ void Renderer::moveTo(const TextScreen& want, int col, int row, std::string& out
         }
         if (vertical.size() + horizontal.size() < best.size()) best = vertical + horizontal;
     }
-    out += best;
+    return best;
+}
+
+void Renderer::moveTo(int col, int row, std::string& out) {
+    out += movement(col, row);
     curCol_ = col;
     curRow_ = row;
 }
 
-void Renderer::drawCell(const TextScreen& want, int x, int y, std::string& out) {
-    const Cell c = want.at(x, y);
+void Renderer::drawCell(int x, int y, std::string& out) {
+    const Cell c = at(x, y);
     const int col = layout_.originX + x * layout_.cellWidth;
-    moveTo(want, col, layout_.originY + y, out);
-    setAttr(c.attr, isBlank(c.ch), out);
+    moveTo(col, layout_.originY + y, out);
+    setAttr(c.attr, c.ch == ' ', out);
     std::string glyph;
     appendGlyph(c.ch, layout_.cellWidth, glyph);
     int advance = layout_.cellWidth;
     const bool nextChanges =
-        x + 1 < shadowCols_ &&
-        (!known_[y][x + 1] || !looksSame(shadow_[y][x + 1], want.at(x + 1, y)));
+        x + 1 < shadowCols_ && (!known_[y][x + 1] || !(shadow_[y][x + 1] == at(x + 1, y)));
     if (layout_.cellWidth == 2 && known_[y][x] && !nextChanges) {
         // The second column may already show what it is to show: a blank of the
         // same background, or the same glyph in the same colours. Not when the
@@ -253,7 +262,7 @@ void Renderer::drawCell(const TextScreen& want, int x, int y, std::string& out) 
         const bool sameRight =
             glyph.compare(half, std::string::npos, was, oldHalf, std::string::npos) == 0;
         const bool blankRight = glyph.compare(half, std::string::npos, " ") == 0;
-        if (sameRight && (blankRight ? (old.attr & 0x70) == (c.attr & 0x70) : old.attr == c.attr)) {
+        if (sameRight && (blankRight ? (old.attr & 0xF0) == (c.attr & 0xF0) : old.attr == c.attr)) {
             glyph.resize(half);
             advance = 1;
         }
@@ -269,12 +278,38 @@ void Renderer::drawCell(const TextScreen& want, int x, int y, std::string& out) 
 // drawRun
 // Draws the changed cell x and, where the terminal repeats characters, the cells
 // after it that look the same up to the last of them that changed, as repeats
-// of its glyph when that is shorter. Returns the cell after those drawn.
-int Renderer::drawRun(const TextScreen& want, int x, int y, int end, std::string& out) {
-    drawCell(want, x, y, out);
+// of its glyph when that is shorter; a run of blanks may be one erase instead.
+// Returns the cell after those drawn.
+int Renderer::drawRun(int x, int y, int end, std::string& out) {
+    const Cell c = at(x, y);
     const int w = layout_.cellWidth;
-    if (!repeat_ || curCol_ != layout_.originX + (x + 1) * w) return x + 1;
-    const Cell c = want.at(x, y);
+    int last = x;
+    for (int n = x + 1; n < end; ++n) {
+        const Cell d = at(n, y);
+        if (!(d == c)) break;
+        if (!known_[y][n] || !(shadow_[y][n] == d)) last = n;
+    }
+    const int count = (last - x + 1) * w;
+    if (c.ch == ' ' && erase_ && count > 1 && (colouredErase_ || c.attr >> 4 == 0)) {
+        // An erase leaves the cursor where it was: dearer than the blanks
+        // themselves, or their repeat, when the next cell is to be drawn at once.
+        const bool nextDrawn =
+            last + 1 < end && (!known_[y][last + 1] || !(shadow_[y][last + 1] == at(last + 1, y)));
+        const int erase = (3 + digits(count)) * (nextDrawn ? 2 : 1);
+        const int write = repeat_ ? std::min(count, 4 + digits(count - 1)) : count;
+        if (erase < write) {
+            moveTo(layout_.originX + x * w, layout_.originY + y, out);
+            setAttr(c.attr, true, out);
+            appendMove(count, 'X', out);
+            for (int n = x; n <= last; ++n) {
+                shadow_[y][n] = c;
+                known_[y][n] = true;
+            }
+            return last + 1;
+        }
+    }
+    drawCell(x, y, out);
+    if (!repeat_ || curCol_ != layout_.originX + (x + 1) * w || last == x) return x + 1;
     std::string glyph;
     appendGlyph(c.ch, w, glyph);
     const std::string one = platform::cp437ToUtf8(c.ch);
@@ -282,18 +317,11 @@ int Renderer::drawRun(const TextScreen& want, int x, int y, int end, std::string
     if (glyph.size() != one.size() * static_cast<size_t>(w)) return x + 1;
     for (int i = 1; i < w; ++i)
         if (glyph.compare(one.size() * static_cast<size_t>(i), one.size(), one) != 0) return x + 1;
-    int last = x;
-    for (int n = x + 1; n < end; ++n) {
-        const Cell d = want.at(n, y);
-        if (d.ch != c.ch || d.attr != c.attr) break;
-        if (!known_[y][n] || !looksSame(shadow_[y][n], d)) last = n;
-    }
-    const int count = (last - x) * w;
-    if (count == 0) return x + 1;
+    const int repeats = (last - x) * w;
     std::string rep = "\x1b[";
-    appendNum(count, rep);
+    appendNum(repeats, rep);
     rep += 'b';
-    if (rep.size() >= one.size() * static_cast<size_t>(count)) return x + 1;
+    if (rep.size() >= one.size() * static_cast<size_t>(repeats)) return x + 1;
     out += rep;
     for (int n = x + 1; n <= last; ++n) {
         shadow_[y][n] = c;
@@ -304,19 +332,108 @@ int Renderer::drawRun(const TextScreen& want, int x, int y, int end, std::string
     return last + 1;
 }
 
+// drawnAs
+// The cell as it is drawn: a blank as a space, its foreground unseen; a full
+// block as a space on its colour, where the terminal has that background, which
+// costs fewer bytes and leaves no seams between rows; the PC's blink bit is
+// never drawn, so the attribute's top bit is that of a bright background.
+Cell Renderer::drawnAs(Cell c) const {
+    if (isBlank(c.ch)) return Cell{' ', static_cast<uint8_t>(c.attr & 0x70)};
+    if (c.ch == 0xDB && blocksAsSpaces_ && ((c.attr & 8) == 0 || brightBackgrounds_))
+        return Cell{' ', static_cast<uint8_t>((c.attr & 0x0F) << 4)};
+    return Cell{c.ch, static_cast<uint8_t>(c.attr & 0x7F)};
+}
+
+bool Renderer::changedAt(int x, int y) const {
+    return !known_[y][x] || !(shadow_[y][x] == at(x, y));
+}
+
+// costOf
+// About what drawing at spot would cost next: the move there and the colours.
+int Renderer::costOf(Spot spot, int tail) const {
+    const Cell c = at(spot.x, spot.y);
+    if (spot.x < tail && !changedAt(spot.x, spot.y)) return 0;  // drawn by now
+    int cost = static_cast<int>(
+        movement(layout_.originX + spot.x * layout_.cellWidth, layout_.originY + spot.y).size());
+    const bool blank = c.ch == ' ' || spot.x >= tail;
+    const int colours = (c.attr >> 4 != bg_) + (!blank && (c.attr & 15) != fg_);
+    if (colours > 0) cost += 2 + 3 * colours;
+    return cost;
+}
+
+// drawSpot
+// Draws what a spot asks: the cells from x on, or the erase of the row's end.
+void Renderer::drawSpot(Spot spot, int tail, std::string& out) {
+    const int x = spot.x;
+    const int y = spot.y;
+    if (x < tail) {
+        if (changedAt(x, y)) drawRun(x, y, tail, out);
+        return;
+    }
+    moveTo(layout_.originX + x * layout_.cellWidth, layout_.originY + y, out);
+    setAttr(at(x, y).attr, true, out);
+    out += "\x1b[K";
+    for (int n = x; n < shadowCols_; ++n) {
+        shadow_[y][n] = at(n, y);
+        known_[y][n] = true;
+    }
+}
+
+void Renderer::drawRows(int visibleRows, int visibleCols, const int* tails, std::string& out) {
+    for (int y = 0; y < visibleRows; ++y) {
+        for (int x = 0; x < tails[y];) {
+            if (changedAt(x, y))
+                x = drawRun(x, y, tails[y], out);
+            else
+                ++x;
+        }
+        if (tails[y] < visibleCols) drawSpot(Spot{tails[y], y}, tails[y], out);
+    }
+}
+
+void Renderer::save(Drawn& d) const {
+    std::memcpy(d.shadow, shadow_, sizeof shadow_);
+    std::memcpy(d.known, known_, sizeof known_);
+    d.curCol = curCol_;
+    d.curRow = curRow_;
+    d.fg = fg_;
+    d.bg = bg_;
+}
+
+void Renderer::restore(const Drawn& d) {
+    std::memcpy(shadow_, d.shadow, sizeof shadow_);
+    std::memcpy(known_, d.known, sizeof known_);
+    curCol_ = d.curCol;
+    curRow_ = d.curRow;
+    fg_ = d.fg;
+    bg_ = d.bg;
+}
+
 void Renderer::frame(const TextScreen& want, std::string& out) {
     const int cols = want.cols();
     const int w = layout_.cellWidth;
+    for (int y = 0; y < TextScreen::rows; ++y)
+        for (int x = 0; x < cols; ++x) view_[y][x] = drawnAs(want.at(x, y));
     const bool fillsWidth = layout_.originX == 0 && cols * w == layout_.termCols;
     const bool fillsAll =
         fillsWidth && layout_.originY == 0 && layout_.termRows == TextScreen::rows;
     repainted_ = !valid_ || shadowCols_ != cols;
     if (repainted_) {
+        uint8_t clearAttr = 0x07;
         if (fillsAll) {
-            // Cleared in black, the whole terminal already shows the blanks.
+            // Cleared in the background most blanks have, the whole terminal
+            // already shows them.
+            int blanks[16] = {};
+            for (int y = 0; y < TextScreen::rows; ++y)
+                for (int x = 0; x < cols; ++x)
+                    if (view_[y][x].ch == ' ') ++blanks[view_[y][x].attr >> 4];
+            int bg = 0;
+            for (int b = 1; b < 16 && colouredErase_; ++b)
+                if (blanks[b] > blanks[bg]) bg = b;
+            clearAttr = static_cast<uint8_t>(bg << 4 | 0x07);
             out += "\x1b[0m";
             fg_ = bg_ = -1;
-            setAttr(0x07, false, out);
+            setAttr(clearAttr, false, out);
             out += "\x1b[2J";
         } else {
             out += "\x1b[0m\x1b[2J";
@@ -324,7 +441,7 @@ void Renderer::frame(const TextScreen& want, std::string& out) {
         }
         for (int y = 0; y < TextScreen::rows; ++y)
             for (int x = 0; x < TextScreen::maxCols; ++x) {
-                shadow_[y][x] = Cell{' ', 0x07};
+                shadow_[y][x] = Cell{' ', static_cast<uint8_t>(clearAttr & 0xF0)};
                 known_[y][x] = fillsAll;
             }
         curCol_ = curRow_ = -1;
@@ -337,39 +454,61 @@ void Renderer::frame(const TextScreen& want, std::string& out) {
                                 : TextScreen::rows;
     int visibleCols = (layout_.termCols - layout_.originX) / w;
     if (visibleCols > cols) visibleCols = cols;
+    // What is to be drawn: each changed cell, and each row's erased end.
+    int tails[TextScreen::rows];
+    int pending = 0;
     for (int y = 0; y < visibleRows; ++y) {
         // A run of blanks of one background to the row's end is one erase, when
         // the row ends at the terminal's edge and enough of the run changed.
         int tail = visibleCols;
         if (fillsWidth && visibleCols == cols) {
-            const uint8_t bg = want.at(cols - 1, y).attr & 0x70;
-            while (tail > 0 && isBlank(want.at(tail - 1, y).ch) &&
-                   (want.at(tail - 1, y).attr & 0x70) == bg)
+            const Cell end = at(cols - 1, y);
+            while (tail > 0 && end.ch == ' ' && (colouredErase_ || end.attr >> 4 == 0) &&
+                   at(tail - 1, y) == end)
                 --tail;
             int changed = 0;
             for (int x = tail; x < cols; ++x)
-                if (!known_[y][x] || !looksSame(shadow_[y][x], want.at(x, y))) ++changed;
+                if (changedAt(x, y)) ++changed;
             if (changed < 4) tail = visibleCols;
         }
-        for (int x = 0; x < tail;) {
-            if (!known_[y][x] || !looksSame(shadow_[y][x], want.at(x, y)))
-                x = drawRun(want, x, y, tail, out);
-            else
-                ++x;
-        }
-        if (tail < visibleCols) {
-            moveTo(want, layout_.originX + tail * w, layout_.originY + y, out);
-            setAttr(want.at(tail, y).attr, true, out);
-            out += "\x1b[K";
-            for (int x = tail; x < cols; ++x) {
-                shadow_[y][x] = want.at(x, y);
-                known_[y][x] = true;
+        tails[y] = tail;
+        for (int x = 0; x < tail; ++x)
+            if (changedAt(x, y) && pending < maxPending) todo_[pending++] = Spot{x, y};
+        if (tail < visibleCols && pending < maxPending) todo_[pending++] = Spot{tail, y};
+    }
+    // A few changes go in whichever order costs less: each the cheapest to reach
+    // from the one before in moves and colours, or row by row; many row by row.
+    if (pending == maxPending || pending > maxOrdered) {
+        drawRows(visibleRows, visibleCols, tails, out);
+    } else {
+        const size_t start = out.size();
+        save(before_);
+        drawRows(visibleRows, visibleCols, tails, out);
+        save(after_);
+        std::string rows = out.substr(start);
+        out.resize(start);
+        restore(before_);
+        for (int i = 0; i < pending; ++i) {
+            int best = i;
+            int bestCost = 1 << 30;
+            for (int j = i; j < pending && bestCost > 0; ++j) {
+                const int cost = costOf(todo_[j], tails[todo_[j].y]);
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    best = j;
+                }
             }
+            std::swap(todo_[i], todo_[best]);
+            drawSpot(todo_[i], tails[todo_[i].y], out);
+        }
+        if (out.size() - start > rows.size()) {
+            out.resize(start);
+            out += rows;
+            restore(after_);
         }
     }
     const bool show = want.cursorShape() != platform::cursorHidden;
-    if (show)
-        moveTo(want, layout_.originX + want.cursorX() * w, layout_.originY + want.cursorY(), out);
+    if (show) moveTo(layout_.originX + want.cursorX() * w, layout_.originY + want.cursorY(), out);
     if (cursorShown_ != static_cast<int>(show)) {
         out += show ? "\x1b[?25h" : "\x1b[?25l";
         cursorShown_ = show;

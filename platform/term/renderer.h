@@ -1,7 +1,9 @@
 // The terminal's screen: a shadow of what the terminal shows, and the bytes that
 // bring it to the wanted PC text screen, changed cells only. Supports PC colours as
 // 16 ANSI colours or the VGA palette in 24-bit colour, cells one or two columns
-// wide, the screen placed anywhere in a larger terminal, and the cursor.
+// wide, the screen placed anywhere in a larger terminal, and the cursor. Draws a
+// cell by what it looks like, not by its code: a full block as a blank on its
+// colour, runs of blanks as erases or repeats, a few changes in the cheapest order.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -55,21 +57,53 @@ public:
     // Whether the terminal repeats a character (ESC [ n b), which a run of equal
     // cells then costs instead of each of its glyphs. Kept across resets.
     void setRepeat(bool on) { repeat_ = on; }
+    // Whether the terminal has the bright backgrounds (SGR 100-107, or 24-bit
+    // colour); the Linux console has not. Kept across resets.
+    void setBrightBackgrounds(bool on) { brightBackgrounds_ = on; }
+    // Whether a full block may be drawn as a space on its colour. Kept across resets.
+    void setBlocksAsSpaces(bool on) { blocksAsSpaces_ = on; }
+    // Whether the terminal erases characters (ESC [ n X) in the background in
+    // force, which a run of blanks may then cost instead. Kept across resets.
+    void setErase(bool on) { erase_ = on; }
+    // Whether the terminal's erases (and its clear) may leave a background other
+    // than black. Kept across resets.
+    void setColouredErase(bool on) { colouredErase_ = on; }
     // Appends the bytes that make the terminal show want (cells and cursor).
     void frame(const platform::TextScreen& want, std::string& out);
     // Whether the last frame painted everything, after a reset.
     bool repainted() const { return repainted_; }
 
 private:
-    void drawCell(const platform::TextScreen& want, int x, int y, std::string& out);
-    int drawRun(const platform::TextScreen& want, int x, int y, int end, std::string& out);
-    void moveTo(const platform::TextScreen& want, int col, int row, std::string& out);
+    void drawCell(int x, int y, std::string& out);
+    int drawRun(int x, int y, int end, std::string& out);
+    void moveTo(int col, int row, std::string& out);
     void setAttr(uint8_t attr, bool blank, std::string& out);
     void appendColor(bool fore, int pcColor, std::string& out);
+    platform::Cell drawnAs(platform::Cell c) const;
+    std::string movement(int col, int row) const;
+    // A place to draw at: a changed cell, or where a row's erased end starts.
+    struct Spot {
+        int x, y;
+    };
+    bool changedAt(int x, int y) const;
+    int costOf(Spot spot, int tail) const;
+    void drawSpot(Spot spot, int tail, std::string& out);
+    void drawRows(int visibleRows, int visibleCols, const int* tails, std::string& out);
+    // What the drawing changes of the renderer's own, to try another order.
+    struct Drawn {
+        platform::Cell shadow[platform::TextScreen::rows][platform::TextScreen::maxCols];
+        bool known[platform::TextScreen::rows][platform::TextScreen::maxCols];
+        int curCol, curRow, fg, bg;
+    };
+    void save(Drawn& d) const;
+    void restore(const Drawn& d);
+    platform::Cell at(int x, int y) const { return view_[y][x]; }
 
     Layout layout_;
     Colors colors_ = Colors::ansi16;
     bool valid_ = false;
+    // The wanted screen as drawn (drawnAs), and what the terminal shows, in that form.
+    platform::Cell view_[platform::TextScreen::rows][platform::TextScreen::maxCols];
     platform::Cell shadow_[platform::TextScreen::rows][platform::TextScreen::maxCols];
     bool known_[platform::TextScreen::rows][platform::TextScreen::maxCols] = {};
     int shadowCols_ = 0;
@@ -80,6 +114,16 @@ private:
     int cursorShown_ = -1;
     bool repainted_ = false;
     bool repeat_ = false;
+    bool brightBackgrounds_ = true;
+    bool blocksAsSpaces_ = true;
+    bool erase_ = true;
+    bool colouredErase_ = true;
+    // Frames of up to maxOrdered spots are drawn in the cheapest order.
+    static constexpr int maxOrdered = 48;
+    static constexpr int maxPending = 256;
+    Spot todo_[maxPending];
+    Drawn before_;
+    Drawn after_;
 };
 
 }  // namespace term

@@ -154,20 +154,26 @@ term::Colors colorsOf() {
 
 bool tooSmall = false;
 
+// multiplexed
+// Whether we run in tmux or screen.
+bool multiplexed() {
+    // A multiplexer passes on the variables of the terminal it runs in.
+    static const bool inOne = [] {
+        const char* t = std::getenv("TERM");
+        const char* tmux = std::getenv("TMUX");
+        return (tmux && *tmux) || !t || std::strncmp(t, "screen", 6) == 0 ||
+               std::strncmp(t, "tmux", 4) == 0;
+    }();
+    return inOne;
+}
+
 // repeatsCharacters
 // Whether the terminal repeats a character (ESC [ n b). A terminal that lacks it
 // would show the screen wrong, so only those known to have it: the ones that
 // answered a modern query, xterm, VTE and the terminals that name themselves.
 // Not tmux: it repeats only a character of one byte, and our blocks are three.
 bool repeatsCharacters() {
-    // A multiplexer passes on the variables of the terminal it runs in.
-    static const bool multiplexed = [] {
-        const char* t = std::getenv("TERM");
-        const char* tmux = std::getenv("TMUX");
-        return (tmux && *tmux) || !t || std::strncmp(t, "screen", 6) == 0 ||
-               std::strncmp(t, "tmux", 4) == 0;
-    }();
-    if (keyMode == KeyMode::console || multiplexed) return false;
+    if (keyMode == KeyMode::console || multiplexed()) return false;
     if (keyMode == KeyMode::protocol || syncOutput) return true;
     static const bool known = [] {
         for (const char* v : {"XTERM_VERSION", "VTE_VERSION"})
@@ -212,6 +218,10 @@ void flush() {
     constexpr size_t room = sizeof syncBegin - 1;
     out.assign(room, ' ');
     renderer.setRepeat(repeatsCharacters());
+    // The Linux console has no bright backgrounds to draw a bright block as; a
+    // multiplexer keeps no colour of what was erased in its copies of the screen.
+    renderer.setBrightBackgrounds(keyMode != KeyMode::console);
+    renderer.setColouredErase(!multiplexed());
     renderer.frame(wanted, out);
     const size_t drawn = out.size() - room;
     for (; bellsPending > 0; --bellsPending) out += '\a';

@@ -51,18 +51,18 @@ void drawCell(platform::Cell cell, int col, int row, int scale, Blink blink, boo
 
 }  // namespace
 
-void drawScreen(const platform::TextScreen& screen, Blink blink, uint8_t* rgba) {
-    const int cols = screen.cols();
-    const int scale = cols == 40 ? 2 : 1;
-    const bool cursorShown = screen.cursorShape() != platform::cursorHidden && blink.cursorOn;
+void drawCellOf(const platform::TextScreen& screen, int col, int row, Blink blink, uint8_t* rgba) {
+    const int scale = screen.cols() == 40 ? 2 : 1;
+    const bool cursorHere = screen.cursorShape() != platform::cursorHidden && blink.cursorOn &&
+                            col == screen.cursorX() && row == screen.cursorY();
     // Shape 1 is the solid block; every other shown shape the underline.
     const int cursorFirst = screen.cursorShape() == 1 ? 0 : cursorFirstLine;
+    drawCell(screen.at(col, row), col, row, scale, blink, cursorHere, cursorFirst, rgba);
+}
+
+void drawScreen(const platform::TextScreen& screen, Blink blink, uint8_t* rgba) {
     for (int row = 0; row < platform::TextScreen::rows; ++row)
-        for (int col = 0; col < cols; ++col) {
-            const bool cursorHere =
-                cursorShown && col == screen.cursorX() && row == screen.cursorY();
-            drawCell(screen.at(col, row), col, row, scale, blink, cursorHere, cursorFirst, rgba);
-        }
+        for (int col = 0; col < screen.cols(); ++col) drawCellOf(screen, col, row, blink, rgba);
 }
 
 }  // namespace vga

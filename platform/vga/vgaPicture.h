@@ -45,4 +45,9 @@ Blink blinkAt(int64_t ms);
 // A = 255), row by row, into rgba.
 void drawScreen(const platform::TextScreen& screen, Blink blink, uint8_t* rgba);
 
+// drawCellOf
+// The pixels of one cell (0-based col and row) of that picture, just as
+// drawScreen draws them, for a window that redraws only what changed.
+void drawCellOf(const platform::TextScreen& screen, int col, int row, Blink blink, uint8_t* rgba);
+
 }  // namespace vga

@@ -45,10 +45,10 @@ public:
     ~Pane() { run(tmux() + " kill-server 2>/dev/null"); }
 
     std::string tmux() const { return "tmux -L " + name_ + " -f " + quote(conf_); }
+    // The screen as the player sees it (seenRows).
     std::vector<std::string> screen() const {
-        std::vector<std::string> rows;
-        std::istringstream in(run(tmux() + " capture-pane -p -t " + name_));
-        for (std::string line; std::getline(in, line);) rows.push_back(line);
+        std::vector<std::string> rows =
+            seenRows(run(tmux() + " capture-pane -p -e -N -t " + name_));
         rows.resize(25);
         return rows;
     }
@@ -62,9 +62,18 @@ public:
     bool waitShows(const std::string& text, int ms = 8000) const {
         return waitFor([&] { return shows(text); }, ms);
     }
-    // The message rows under the palette as one text; a message breaks at blanks.
+    // The screen's text alone: a blank is a blank on any colour.
+    std::vector<std::string> text() const {
+        std::vector<std::string> rows;
+        std::istringstream in(run(tmux() + " capture-pane -p -t " + name_));
+        for (std::string line; std::getline(in, line);) rows.push_back(line);
+        rows.resize(25);
+        return rows;
+    }
+    // The message rows under the palette as one text; a message breaks at blanks,
+    // and stands on a colour of its own.
     std::string message() const {
-        const auto s = screen();
+        const auto s = text();
         std::string m = s[22];
         for (int y : {23, 24})
             if (!s[static_cast<size_t>(y)].empty())
@@ -77,7 +86,7 @@ public:
     // The screen with its colours, as tmux gives them.
     std::vector<std::string> colouredScreen() const {
         std::vector<std::string> rows;
-        std::istringstream in(run(tmux() + " capture-pane -p -e -t " + name_));
+        std::istringstream in(run(tmux() + " capture-pane -p -e -N -t " + name_));
         for (std::string line; std::getline(in, line);) rows.push_back(line);
         rows.resize(25);
         return rows;
@@ -255,8 +264,8 @@ TEST(EditorTmux, NewLevelPassesTheCheckExactlyWhenTheEditorShowedNoMessage) {
         // Any key brings the checker's row back.
         pane.keys("Home");
         ASSERT_TRUE(waitFor([&] { return !pane.row(24).empty(); })) << c.what;
-        const std::string shown = pane.row(24) + " " + pane.row(25);
-        const bool noMessage = pane.row(24) == "No problems.";
+        const std::string shown = pane.text()[23] + " " + pane.text()[24];
+        const bool noMessage = pane.text()[23] == "No problems.";
         int status = -1;
         const std::string report = run(
             "cd " + quote(dir.path.string()) + " && " + quote(GLOZ_LEVEL_TOOL) + " check new.glz",
@@ -336,7 +345,9 @@ void expectRunnerShows(const std::string& out, const std::vector<std::string>& s
     ASSERT_EQ(line, "screen 40x25") << out;
     for (int y = 0; y < 25; ++y) {
         std::getline(in, line);
-        EXPECT_EQ(line, shown[static_cast<size_t>(y)]) << "row " << y + 1;
+        EXPECT_TRUE(showsText(shown[static_cast<size_t>(y)], line))
+            << "row " << y + 1 << "\nrunner: " << line
+            << "\nshown:  " << shown[static_cast<size_t>(y)];
     }
 }
 
