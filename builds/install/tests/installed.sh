@@ -211,11 +211,13 @@ test-mode)
             *) startGame "$scratch/work" "$args" ;;
         esac
         waitFor "gloz4 $args plays the level" rowIs 20 "$desktopVersion"
-        # The maker, or the roller that waits on it once the rollers are placed.
-        money="█\$\$\$\$\$\$\$\$$(printf '%29s' '')"
-        case $(row 1) in
-            "$money¥█" | "$money○█") ;;
-            *) check "gloz4 $args: the level's own money row" same "$(row 1)" "$money¥█" ;;
+        # The maker, or the roller that waits on it once the rollers are placed;
+        # a wall may be drawn as a blank on its colour, which looks the same.
+        money=" \$\$\$\$\$\$\$\$$(printf '%29s' '')"
+        seen=$(row 1 | sed 's/█/ /g; s/ *$//')
+        case $seen in
+            "$money¥" | "$money○") ;;
+            *) check "gloz4 $args: the level's own money row" same "$seen" "$money¥" ;;
         esac
         tmux -L "$pane" send-keys -t "$pane" Escape
         check "gloz4 $args: Esc ends test mode with 0" same "$(exitCode)" 0
