@@ -155,13 +155,15 @@ level-tool:
 bench-web: web
 	node tests/web/cpuWait.mjs $(WEB_BUILD)/web $(BENCH_SECONDS)
 
-# The pages in headless Chromium, where emscripten and chromium are installed;
-# the level link cases also run gloz4-level of the plain build.
+# The pages in headless Chromium, where emscripten and chromium are installed
+# (the game's pages, then the editor's); the level link cases also run
+# gloz4-level of the plain build.
 test-web:
 	@missing=; for t in emcmake em++ node chromium; do command -v $$t >/dev/null || missing="$$missing $$t"; done; \
 	if [ -n "$$missing" ]; then \
 		echo "SKIPPED: the browser tests need emscripten, nodejs and chromium (missing:$$missing)"; \
 	else \
 		$(MAKE) --no-print-directory web && $(MAKE) --no-print-directory level-tool && \
-		GLOZ_LEVEL_TOOL=$(CURDIR)/$(BUILD)/tools/level/gloz4-level node tests/web/webTests.mjs $(WEB_BUILD)/web; \
+		GLOZ_LEVEL_TOOL=$(CURDIR)/$(BUILD)/tools/level/gloz4-level node tests/web/webTests.mjs $(WEB_BUILD)/web && \
+		GLOZ_LEVEL_TOOL=$(CURDIR)/$(BUILD)/tools/level/gloz4-level node tests/web/editTests.mjs $(WEB_BUILD)/web; \
 	fi

@@ -1,26 +1,31 @@
 // The clicks a machine has seen and a program has not yet taken.
 #pragma once
+#include "platform/pointer.h"
 
 namespace platform {
 
 struct ClickQueue {
-    static constexpr int size = 16;
+    // A drag across the whole screen comes before the program reads any of it.
+    static constexpr int size = 128;
     int col[size] = {};
     int row[size] = {};
+    ClickKind kind[size] = {};
     int head = 0;
     int count = 0;
 
     // A click past a full queue is dropped: nobody is reading them.
-    void push(int c, int r) {
+    void push(int c, int r, ClickKind k = ClickKind::press) {
         if (count == size) return;
         col[(head + count) % size] = c;
         row[(head + count) % size] = r;
+        kind[(head + count) % size] = k;
         ++count;
     }
-    bool take(int& c, int& r) {
+    bool take(int& c, int& r, ClickKind& k) {
         if (count == 0) return false;
         c = col[head];
         r = row[head];
+        k = kind[head];
         head = (head + 1) % size;
         --count;
         return true;

@@ -20,7 +20,12 @@ std::string describe(const Input& in) {
     case Input::keyboardFlags: return "flags:" + std::to_string(in.value);
     case Input::deviceAttributes: return "da";
     case Input::syncMode: return "sync:" + std::to_string(in.value);
-    case Input::click: return "click:" + std::to_string(in.x) + "," + std::to_string(in.y);
+    case Input::click: {
+        const char* kind = in.clickKind == platform::ClickKind::press  ? "click:"
+                           : in.clickKind == platform::ClickKind::drag ? "drag:"
+                                                                       : "pick:";
+        return kind + std::to_string(in.x) + "," + std::to_string(in.y);
+    }
     case Input::key: break;
     }
     if (in.ctrlC) return "^C";
@@ -149,7 +154,8 @@ TEST(KeyDecoderTerm, ProtocolEvents) {
 }
 
 // Mouse reports: a press of the main button is a click at the terminal's column
-// and row; its release, other buttons, the wheel and moves are nothing, and no
+// and row, a move with it held a drag, a press of the right one a pick; their
+// releases, the middle button, the wheel and other moves are nothing, and no
 // byte of a report becomes a key.
 const Case mouseCases[] = {
     {"press in the SGR form", {"\x1b[<0;12;7M"}, {"click:12,7"}},
@@ -157,14 +163,20 @@ const Case mouseCases[] = {
     {"press with Shift, Alt and Ctrl",
      {"\x1b[<4;1;1M\x1b[<8;2;1M\x1b[<16;3;1M"},
      {"click:1,1", "click:2,1", "click:3,1"}},
-    {"middle and right buttons", {"\x1b[<1;5;5M\x1b[<2;5;5M"}, {}},
-    {"a move with the button held", {"\x1b[<32;5;5M"}, {}},
+    {"the middle button is nothing, the right one picks",
+     {"\x1b[<1;5;5M\x1b[<2;5;5M"},
+     {"pick:5,5"}},
+    {"a move with the main button held drags",
+     {"\x1b[<32;5;5M\x1b[<36;6;5M"},
+     {"drag:5,5", "drag:6,5"}},
+    {"a move with no button or another held is nothing", {"\x1b[<35;5;5M\x1b[<34;5;5M"}, {}},
     {"the wheel", {"\x1b[<64;5;5M\x1b[<65;5;5M"}, {}},
     {"far columns", {"\x1b[<0;300;99M"}, {"click:300,99"}},
     {"a report split across reads", {"\x1b[<0;1", "2;7", "M"}, {"click:12,7"}},
     {"between keys", {"k\x1b[<0;3;4Mx"}, {"37+/107", "click:3,4", "45+/120"}},
     {"press and release in the old form", {"\x1b[M +'\x1b[M#+'"}, {"click:11,7"}},
-    {"old form: right button, then a key", {"\x1b[M\"!!k"}, {"37+/107"}},
+    {"old form: right button, then a key", {"\x1b[M\"!!k"}, {"pick:1,1", "37+/107"}},
+    {"old form: a drag, a release", {"\x1b[M@!!\x1b[M#!!"}, {"drag:1,1"}},
     {"old form cut short is dropped", {"\x1b[M "}, {}},
 };
 

@@ -47,4 +47,26 @@ TEST(SimClicks, OnlyWhileWantedAndInTurnWithTheKeys) {
     sim::reset();
 }
 
+TEST(SimClicks, EachClickKeepsItsKind) {
+    sim::reset();
+    platform::textmode(platform::textModeC40);
+    platform::wantClicks(true);
+    sim::queueClick(3, 4);
+    sim::queueClick(4, 4, platform::ClickKind::drag);
+    sim::queueClick(9, 2, platform::ClickKind::pick);
+    const platform::ClickKind want[] = {platform::ClickKind::press, platform::ClickKind::drag,
+                                        platform::ClickKind::pick};
+    const int cols[] = {3, 4, 9};
+    for (int i = 0; i < 3; ++i) {
+        int col = 0;
+        int row = 0;
+        platform::ClickKind kind = platform::ClickKind::press;
+        ASSERT_TRUE(platform::takeClick(col, row, kind)) << i;
+        EXPECT_EQ(col, cols[i]);
+        EXPECT_EQ(kind, want[i]) << i;
+    }
+    platform::wantClicks(false);
+    sim::reset();
+}
+
 }  // namespace

@@ -11,7 +11,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -39,8 +38,8 @@ public:
             dup2(out[1], 1);
             close(in[1]);
             close(out[0]);
-            // exec: the client is the process that the end signals, not a shell
-            // that would leave it running.
+            // exec, so that the process we end later is the client itself: a
+            // client left behind keeps its server alive for good.
             execl("/bin/sh", "sh", "-c",
                   ("exec " + tmux + " -C attach -t " + session + " 2>/dev/null").c_str(),
                   static_cast<char*>(nullptr));
@@ -52,12 +51,20 @@ public:
         from_ = out[0];
     }
     ~ControlClient() {
+        // The end of its input detaches a control client; a signal only if it lingers.
         if (to_ >= 0) close(to_);
-        if (from_ >= 0) close(from_);
         if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
+            bool gone = false;
+            for (int i = 0; i < 100 && !gone; ++i) {
+                gone = waitpid(pid_, nullptr, WNOHANG) == pid_;
+                if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (!gone) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+            }
         }
+        if (from_ >= 0) close(from_);
     }
     // Sends a command and returns the body of its reply.
     std::string command(const std::string& cmd) {
@@ -168,7 +175,6 @@ Outcome play(const std::vector<Send>& schedule) {
     const std::string tmux = "tmux -L " + name + " -f /dev/null";
     run(tmux + " new-session -d -s " + name + " -x 40 -y 25 " +
         quote("cd " + quote(dir.path.string()) + " && exec " + quote(GLOZ_GAME_PC) + " quiet.glz"));
-    const pid_t server = std::atoi(run(tmux + " display -p -t " + name + " '#{pid}'").c_str());
     {
         ControlClient keys(tmux, name);
         ControlClient watch(tmux, name);
@@ -209,11 +215,6 @@ Outcome play(const std::vector<Send>& schedule) {
         }
     }
     run(tmux + " kill-server 2>/dev/null");
-    // A server that no longer answers is ended all the same.
-    if (server > 0 && !waitFor([&] { return kill(server, 0) != 0; }, 2000)) {
-        kill(server, SIGKILL);
-        waitFor([&] { return kill(server, 0) != 0; }, 2000);
-    }
     if (o.samples.empty()) return o;
 
     o.cells = o.samples.back().x - startX;

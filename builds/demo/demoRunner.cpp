@@ -21,16 +21,19 @@ constexpr int32_t defaultEndTick = 65536;
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: %s-demo [--attrs] [LEVEL] SCRIPT\n"
+                 "usage: %s-demo [--attrs] [--end-in-pauses] [LEVEL] SCRIPT\n"
                  "  plays SCRIPT (a file, or - for standard input) in virtual time and\n"
-                 "  prints the screen; with LEVEL, that level file in test mode\n",
+                 "  prints the screen; with LEVEL, that level file in test mode;\n"
+                 "  --end-in-pauses: an end tick reached in a pause stops there\n",
                  build::programName);
 }
 
 }  // namespace
 
-DemoResult runDemo(const KeyScript& script, const std::string& levelFile, bool withAttrs) {
+DemoResult runDemo(const KeyScript& script, const std::string& levelFile, bool withAttrs,
+                   bool endInDelays) {
     sim::reset();
+    sim::setEndInDelays(endInDelays);
     resetGlobals();
     for (const auto& e : script.events) sim::scheduleKey(e.tick, e.byte);
     for (uint8_t c : script.menuChars) sim::queueMenuChar(c);
@@ -65,11 +68,14 @@ DemoResult runDemo(const KeyScript& script, const std::string& levelFile, bool w
 
 int demoMain(int argc, char** argv) {
     bool withAttrs = false;
+    bool endInDelays = false;
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--attrs") {
             withAttrs = true;
+        } else if (a == "--end-in-pauses") {
+            endInDelays = true;
         } else if (a == "--help" || a == "-h") {
             usage();
             return 0;
@@ -107,7 +113,7 @@ int demoMain(int argc, char** argv) {
                      platform::cp437Visible(error).c_str());
         return 2;
     }
-    DemoResult result = runDemo(script, levelFile, withAttrs);
+    DemoResult result = runDemo(script, levelFile, withAttrs, endInDelays);
     if (std::fwrite(result.output.data(), 1, result.output.size(), stdout) !=
             result.output.size() ||
         std::fflush(stdout) != 0) {

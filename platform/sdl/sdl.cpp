@@ -69,9 +69,11 @@ uint8_t charQueue[64];
 size_t charHead = 0;
 size_t charCount = 0;
 bool closing = false;  // the window was closed while the menu had it: Esc from now on
-// Presses of the main button, only while a program wants clicks.
+// Clicks and drags, only while a program wants them.
 bool clicksWanted = false;
 platform::ClickQueue clicks;
+int dragCol = 0;  // the cell of the last click, which a drag must leave to count
+int dragRow = 0;
 
 // Keys whose make went out and whose break has not.
 bool keyHeld[SDL_NUM_SCANCODES];
@@ -398,11 +400,12 @@ void textInput(const char* text) {
     }
 }
 
-// mouseDown
-// A press of the main button, to the text cell under it; a program reading keys
-// learns of it by getch().
-void mouseDown(const SDL_MouseButtonEvent& e) {
-    if (!clicksWanted || e.button != SDL_BUTTON_LEFT || !window) return;
+// pointerAt
+// A click of kind at the window point x, y, to the text cell under it; a program
+// reading keys learns of it by getch(). A drag says so only when nothing is
+// waiting already, since the program takes every click at once.
+void pointerAt(int32_t px, int32_t py, platform::ClickKind kind) {
+    if (!clicksWanted || !window) return;
     int ww = 0;
     int wh = 0;
     int ow = 0;
@@ -411,15 +414,34 @@ void mouseDown(const SDL_MouseButtonEvent& e) {
     sdl::pictureOutputSize(ow, oh);
     if (ww <= 0 || wh <= 0) return;
     // The mouse counts in the window's units, the picture in the drawing's pixels.
-    const int x = static_cast<int>(int64_t{e.x} * ow / ww);
-    const int y = static_cast<int>(int64_t{e.y} * oh / wh);
+    const int x = static_cast<int>(int64_t{px} * ow / ww);
+    const int y = static_cast<int>(int64_t{py} * oh / wh);
     int col = 0;
     int row = 0;
     if (!sdl::cellOfPoint(pictureRect(ow, oh), wanted.cols(), x, y, col, row)) return;
-    clicks.push(col, row);
-    if (handler) return;
+    if (kind == platform::ClickKind::drag) {
+        if (col == dragCol && row == dragRow) return;
+    }
+    dragCol = col;
+    dragRow = row;
+    const bool waiting = clicks.count > 0;
+    clicks.push(col, row, kind);
+    if (handler || (kind == platform::ClickKind::drag && waiting)) return;
     queueChar(0);
     queueChar(static_cast<uint8_t>(platform::clickScan));
+}
+
+// mouseDown
+// A press of the main or the right button.
+void mouseDown(const SDL_MouseButtonEvent& e) {
+    if (e.button == SDL_BUTTON_LEFT) pointerAt(e.x, e.y, platform::ClickKind::press);
+    if (e.button == SDL_BUTTON_RIGHT) pointerAt(e.x, e.y, platform::ClickKind::pick);
+}
+
+// mouseMoved
+// A move with the main button held, once it reaches another cell.
+void mouseMoved(const SDL_MouseMotionEvent& e) {
+    if (e.state & SDL_BUTTON_LMASK) pointerAt(e.x, e.y, platform::ClickKind::drag);
 }
 
 // closeRequested
@@ -443,6 +465,7 @@ void handleEvent(const SDL_Event& e) {
         break;
     case SDL_TEXTINPUT: textInput(e.text.text); break;
     case SDL_MOUSEBUTTONDOWN: mouseDown(e.button); break;
+    case SDL_MOUSEMOTION: mouseMoved(e.motion); break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST: releaseEverything(); break;
@@ -643,6 +666,6 @@ void wantClicks(bool on) {
     if (!on) clicks.clear();
 }
 
-bool takeClick(int& col, int& row) { return clicks.take(col, row); }
+bool takeClick(int& col, int& row, ClickKind& kind) { return clicks.take(col, row, kind); }
 
 }  // namespace platform

@@ -24,6 +24,7 @@ struct Machine {
     uint64_t pit = 0;  // input clocks of the PC timer since start
     int busyReads = 0;
     int32_t endTick = -1;
+    bool endInDelays = false;
     std::vector<ScheduledKey> keys;  // sorted by tick, in order of scheduling
     size_t nextKey = 0;
     std::deque<uint8_t> menuChars;
@@ -64,15 +65,16 @@ void scheduleKey(int32_t tick, uint8_t byte) {
 
 void queueMenuChar(uint8_t c) { m.menuChars.push_back(c); }
 
-void queueClick(int col, int row) {
+void queueClick(int col, int row, platform::ClickKind kind) {
     if (!m.clicksWanted || col < 1 || row < 1 || col > m.screen.cols() ||
         row > platform::TextScreen::rows)
         return;
-    m.clicks.push(col, row);
+    m.clicks.push(col, row, kind);
     m.menuChars.push_back(0);
     m.menuChars.push_back(static_cast<uint8_t>(platform::clickScan));
 }
 void setEndTick(int32_t tick) { m.endTick = tick; }
+void setEndInDelays(bool on) { m.endInDelays = on; }
 const platform::TextScreen& screen() { return m.screen; }
 const std::string& stdoutText() { return m.out; }
 int32_t now() { return ticksNow(); }
@@ -128,6 +130,7 @@ void idle() {
 void delay(unsigned ms) {
     m.busyReads = 0;
     m.pit += (static_cast<uint64_t>(ms) * pitHz + 500) / 1000;
+    if (m.endInDelays && m.endTick >= 0 && ticksNow() >= m.endTick) throw sim::EndReached{};
     deliverDueKeys();
 }
 
@@ -140,6 +143,6 @@ void wantClicks(bool on) {
     if (!on) m.clicks.clear();
 }
 
-bool takeClick(int& col, int& row) { return m.clicks.take(col, row); }
+bool takeClick(int& col, int& row, ClickKind& kind) { return m.clicks.take(col, row, kind); }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/pointer.h"
 #include "platform/textScreen.h"
 
 namespace sim {
@@ -32,9 +33,12 @@ void queueMenuChar(uint8_t c);
 // A click on the text cell at col, row (1-based), as the user's next input:
 // counted only while clicks are wanted, and then also the 0 and the code that
 // getch() gives for it, queued behind the menu's characters.
-void queueClick(int col, int row);
+void queueClick(int col, int row, platform::ClickKind kind = platform::ClickKind::press);
 // Stop the run (EndReached) at the first clock read of tick or later; -1: never.
 void setEndTick(int32_t tick);
+// With on, a delay that reaches the end tick stops the run too, on the screen
+// shown while it waits (a hit's message); off again at reset().
+void setEndInDelays(bool on);
 
 const platform::TextScreen& screen();
 const std::string& stdoutText();

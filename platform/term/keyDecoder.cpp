@@ -433,12 +433,24 @@ void KeyDecoder::finishCsi(uint8_t final) {
 }
 
 // mouseReport
-// A press of the main button, held with Shift, Alt or Ctrl or not, is a click;
-// other buttons, the wheel and moves are not.
+// A press of the main button, held with Shift, Alt or Ctrl or not, is a click,
+// a move with it held a drag, a press of the right button a pick; other
+// buttons, the wheel, releases and plain moves are not.
 void KeyDecoder::mouseReport(uint32_t button, uint32_t x, uint32_t y) {
-    if ((button & ~uint32_t{4 | 8 | 16}) != 0 || x == 0 || y == 0 || x > 9999 || y > 9999) return;
+    if (x == 0 || y == 0 || x > 9999 || y > 9999) return;
+    const uint32_t b = button & ~uint32_t{4 | 8 | 16};
+    platform::ClickKind kind;
+    if (b == 0)
+        kind = platform::ClickKind::press;
+    else if (b == 32)
+        kind = platform::ClickKind::drag;
+    else if (b == 2)
+        kind = platform::ClickKind::pick;
+    else
+        return;
     Input in;
     in.type = Input::click;
+    in.clickKind = kind;
     in.x = static_cast<int>(x);
     in.y = static_cast<int>(y);
     push(in);

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/pointer.h"
+
 namespace term {
 
 enum class KeyKind : uint8_t { press, repeat, release };
@@ -22,7 +24,7 @@ struct Input {
         keyboardFlags,     // CSI ? flags u: the terminal speaks the keyboard protocol
         deviceAttributes,  // CSI ? ... c: primary device attributes
         syncMode,          // CSI ? 2026 ; value $ y: synchronized output status
-        click,             // the main mouse button pressed, at x, y
+        click,             // a click of the mouse (see clickKind), at x, y
     };
     Type type = key;
     KeyKind kind = KeyKind::press;
@@ -32,7 +34,8 @@ struct Input {
     bool ctrlC = false;  // Ctrl-C, whatever the mode
     bool ctrlZ = false;  // Ctrl-Z: the player wants the shell for a while
     int value = 0;       // flags of keyboardFlags, status of syncMode
-    int x = 0;           // click: the terminal's 1-based column and row
+    platform::ClickKind clickKind = platform::ClickKind::press;
+    int x = 0;  // click: the terminal's 1-based column and row
     int y = 0;
 };
 

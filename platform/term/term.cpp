@@ -114,8 +114,11 @@ using posix::writeAll;
 // form where the terminal has it.
 bool clicksWanted = false;
 platform::ClickQueue clicks;
-constexpr const char* mouseOn = "\x1b[?1000h\x1b[?1006h";
-constexpr const char* mouseOff = "\x1b[?1006l\x1b[?1000l";
+int dragCol = 0;  // the cell of the last click, which a drag must leave to count
+int dragRow = 0;
+// Presses, and moves while a button is held, in the SGR form.
+constexpr const char* mouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr const char* mouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 
 // Console text after the screen was given back.
 platform::RestoredLines restoredLines{writeAll};
@@ -613,13 +616,19 @@ bool isModifierKey(uint8_t scan) {
 
 // takeTerminalClick
 // A click at the terminal's column x and row y, to the cell of the screen under
-// it; a program reading keys learns of it by getch().
-void takeTerminalClick(int x, int y) {
+// it; a program reading keys learns of it by getch(). A drag says so only when
+// nothing is waiting already, since the program takes every click at once.
+void takeTerminalClick(int x, int y, platform::ClickKind kind) {
     int col = 0;
     int row = 0;
     if (!clicksWanted || !term::cellAt(renderer.layout(), wanted.cols(), x, y, col, row)) return;
-    clicks.push(col, row);
-    if (handler) return;
+    // A 40-column screen takes two terminal cells a cell: a move inside one is none.
+    if (kind == platform::ClickKind::drag && col == dragCol && row == dragRow) return;
+    dragCol = col;
+    dragRow = row;
+    const bool waiting = clicks.count > 0;
+    clicks.push(col, row, kind);
+    if (handler || (kind == platform::ClickKind::drag && waiting)) return;
     queueChar(0);
     queueChar(static_cast<uint8_t>(platform::clickScan));
 }
@@ -636,7 +645,7 @@ void typedKey(uint8_t scan, int64_t now) {
 // One decoded item: a key to the hooked handler, or to the menu's queue.
 void dispatch(const term::Input& in, int64_t now) {
     if (in.type == term::Input::click) {
-        takeTerminalClick(in.x, in.y);
+        takeTerminalClick(in.x, in.y, in.clickKind);
         return;
     }
     if (in.type != term::Input::key) {
@@ -913,6 +922,6 @@ void wantClicks(bool on) {
     if (!on) clicks.clear();
 }
 
-bool takeClick(int& col, int& row) { return clicks.take(col, row); }
+bool takeClick(int& col, int& row, ClickKind& kind) { return clicks.take(col, row, kind); }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -118,41 +119,79 @@ protected:
                   0);
     }
 
+    // The window point at the middle of the text cell col, row (1-based).
+    std::pair<int, int> pointOf(int col, int row) {
+        XWindowAttributes a;
+        XGetWindowAttributes(server->x(), window, &a);
+        return {(2 * col - 1) * a.width / 80, (2 * row - 1) * a.height / 50};
+    }
+    void rightClick(int col, int row) {
+        const auto [x, y] = pointOf(col, row);
+        ASSERT_EQ(server->xdotool("mousemove --window " + std::to_string(window) + " " +
+                                  std::to_string(x) + " " + std::to_string(y) + " click 3"),
+                  0);
+    }
+    // The main button pressed on one cell, moved over to another and let go.
+    void drag(int col, int row, int toCol, int toRow) {
+        const auto [x, y] = pointOf(col, row);
+        const auto [tx, ty] = pointOf(toCol, toRow);
+        const std::string w = std::to_string(window);
+        ASSERT_EQ(server->xdotool("mousemove --window " + w + " " + std::to_string(x) + " " +
+                                  std::to_string(y) + " mousedown 1"),
+                  0);
+        // In steps, as a hand moves it, so that every cell between sees the pointer.
+        for (int i = 1; i <= 8; ++i)
+            server->xdotool("mousemove --window " + w + " " + std::to_string(x + (tx - x) * i / 8) +
+                            " " + std::to_string(y + (ty - y) * i / 8));
+        ASSERT_EQ(server->xdotool("mouseup 1"), 0);
+    }
+
     std::unique_ptr<xs::XServer> server;
     std::unique_ptr<xs::Game> editor;
     std::string dir;
     ::Window window = 0;
 };
 
-TEST_F(WindowEdit, AKeyPlacesATileCtrlSSavesItAndAClickMovesTheCursor) {
+TEST_F(WindowEdit, AKeyPlacesATileCtrlSSavesItAndAClickPlacesThePen) {
     xs::writeLevel(dir + "/room.glz", xs::room);
     const std::string original = slurp(dir + "/room.glz");
     start("room.glz");
     ASSERT_TRUE(editor->waitPresent(
         [](const Present& p) { return startsWith(p, checkRow, "No problems."); }));
-    // From 2:2, three down and four right is line 5, column 6.
+    // From 2:2, three down and four right is line 5, column 6; the tile placed
+    // steps the cursor on to the right.
     server->xdotool("key Down Down Down Right Right Right Right d");
-    ASSERT_TRUE(waitLine("5:6 ♦ diamond"));
+    ASSERT_TRUE(waitLine("5:7 "));
     server->xdotool("key ctrl+s");
     ASSERT_TRUE(waitSays("Saved room.glz."));
     std::string expected = original;
     expected[4 * 42 + 5] = '\x04';
     EXPECT_EQ(slurp(dir + "/room.glz"), expected);
 
+    // The pen is the diamond the key placed.
     struct Case {
         int col, row;
         const char* line;
     };
-    for (const Case& c : {Case{12, 9, "9:12 "}, Case{40, 20, "20:40 █"},
-                          Case{21, 19, "19:21 ♦ diamond"}, Case{1, 1, "1:1 █"}}) {
+    for (const Case& c : {Case{12, 9, "9:12 ♦ diamond"}, Case{40, 20, "20:40 ♦"}}) {
         click(c.col, c.row);
         Present p;
         ASSERT_TRUE(waitLine(c.line, &p)) << c.line << ": " << message(p);
     }
+    // A right click takes the tile under it as the pen, a wall here.
+    rightClick(21, 20);
+    click(13, 9);
+    ASSERT_TRUE(waitLine("9:13 █"));
+    click(1, 1);
+    ASSERT_TRUE(waitLine("1:1 █"));
     // A click off the map leaves the cursor where it was; keys act there.
-    click(10, 22);
+    click(20, 25);
     server->xdotool("key Right");
     ASSERT_TRUE(waitLine("1:2 █"));
+    server->xdotool("key ctrl+s");
+    ASSERT_TRUE(waitSays("Saved room.glz."));
+    for (int at : {8 * 42 + 11, 19 * 42 + 39}) expected[static_cast<size_t>(at)] = '\x04';
+    expected[8 * 42 + 12] = '\xdb';
     server->xdotool("key ctrl+q");
     EXPECT_EQ(editor->waitExit(), 0) << "saved: Ctrl-Q quits at once";
     EXPECT_EQ(slurp(dir + "/room.glz"), expected);
@@ -172,7 +211,7 @@ TEST_F(WindowEdit, CtrlCAndTheCloseButtonKeepUnsavedChangesBesideTheLevel) {
         const std::string original = slurp(dir + "/room.glz");
         start("room.glz");
         server->xdotool("key Down Right d");
-        ASSERT_TRUE(waitLine("3:3 ♦ diamond"));
+        ASSERT_TRUE(waitLine("3:4 "));
         if (std::string(c.how) == "close")
             xs::closeWindow(*server, window);
         else
@@ -224,7 +263,8 @@ TEST_P(WindowEditWayOut, KeepsARealEditAndNothingElse) {
     xs::writeLevel(dir + "/room.glz", xs::room);
     const std::string original = slurp(dir + "/room.glz");
     start("room.glz");
-    server->xdotool("key Down Right d");
+    // The diamond steps the cursor on; Left brings it back to show it.
+    server->xdotool("key Down Right d Left");
     ASSERT_TRUE(waitLine("3:3 ♦ diamond"));
     leave();
     EXPECT_EQ(editor->waitExit(), w.exitCode);
@@ -286,7 +326,8 @@ TEST_F(WindowEdit, ANameWithEscapeBytesIsSaidInGlyphs) {
     const std::string name = "\x1b]2;PWNED\a\x1b[?1000h.glz";
     xs::writeLevel(dir + "/" + name, xs::room);
     start(name);
-    server->xdotool("key Down Right d");
+    // The diamond steps the cursor on; Left brings it back to show it.
+    server->xdotool("key Down Right d Left");
     ASSERT_TRUE(waitLine("3:3 ♦ diamond"));
     xs::closeWindow(*server, window);
     EXPECT_EQ(editor->waitExit(), 0);
@@ -332,7 +373,8 @@ TEST_F(WindowEdit, TestRunPlaysInTheWindowGameAndComesBack) {
     })) << windows.size()
         << " windows";
     EXPECT_EQ(window, before) << "the window is kept, not made anew";
-    ASSERT_TRUE(waitSays("A win! Keep the keys as ./proofs/step.keys? (y/n)"));
+    ASSERT_TRUE(waitSays("Keep the keys as ./proofs/step.keys? (y/n)"));
+    ASSERT_TRUE(waitSays("A win! Test run won in "));
     xs::focus(*server, window);
     server->xdotool("key y");
     ASSERT_TRUE(waitSays("Kept ./proofs/step.keys."));
@@ -340,6 +382,112 @@ TEST_F(WindowEdit, TestRunPlaysInTheWindowGameAndComesBack) {
     EXPECT_NE(proof.find(" Right down\n"), std::string::npos) << proof;
     EXPECT_EQ(proof.rfind("# step: a test run in gloz4-edit-sdl that won\n", 0), 0u) << proof;
     server->xdotool("key Escape");
+    EXPECT_EQ(editor->waitExit(), 0);
+}
+
+// A drag of the main button paints the pen's tile on every cell it crosses,
+// and one undo takes the whole stroke back.
+TEST_F(WindowEdit, ADragPaintsARowAndOneUndoTakesItBack) {
+    xs::writeLevel(dir + "/room.glz", xs::room);
+    const std::string original = slurp(dir + "/room.glz");
+    start("room.glz");
+    // The pen from the palette: the money, 7th of the first row.
+    click(19, 21);
+    drag(5, 6, 16, 6);
+    Present p;
+    ASSERT_TRUE(editor->waitPresent(
+        [](const Present& q) {
+            return q.rows.size() > 5 && q.rows[5].find("$$$$$$$$$$$$") != std::string::npos;
+        },
+        &p))
+        << (p.rows.size() > 5 ? p.rows[5] : "");
+    EXPECT_EQ(p.rows[5], "█   $$$$$$$$$$$$                       █");
+    server->xdotool("key ctrl+s");
+    ASSERT_TRUE(waitSays("Saved room.glz."));
+    std::string expected = original;
+    for (int x = 4; x < 16; ++x) expected[static_cast<size_t>(5 * 42 + x)] = '$';
+    EXPECT_EQ(slurp(dir + "/room.glz"), expected);
+    server->xdotool("key u ctrl+s");
+    ASSERT_TRUE(waitSays("Saved room.glz."));
+    EXPECT_EQ(slurp(dir + "/room.glz"), original) << "one undo, the whole stroke";
+    server->xdotool("key ctrl+q");
+    EXPECT_EQ(editor->waitExit(), 0);
+}
+
+// A block marked with the mouse, copied, and pasted: the window shows the
+// paste where it will land, Enter lands it there, and u takes it all back.
+TEST_F(WindowEdit, AMarkedBlockCopiedAndPastedLandsWhereShown) {
+    xs::writeLevel(dir + "/room.glz", xs::room);
+    const std::string original = slurp(dir + "/room.glz");
+    start("room.glz");
+    // The diamond with the floor under it: lines 18 to 20, columns 20 to 22.
+    server->xdotool("key Return");
+    drag(20, 18, 22, 20);
+    ASSERT_TRUE(waitLine("Block 3x3 at 18:20:"));
+    server->xdotool("key C");
+    ASSERT_TRUE(waitSays("Copied 3x3: P pastes it."));
+    server->xdotool("key P");
+    ASSERT_TRUE(waitLine("Paste 3x3 at 18:20:"));
+    std::string keys = "key";
+    for (int i = 0; i < 14; ++i) keys += " Up";
+    for (int i = 0; i < 15; ++i) keys += " Left";
+    server->xdotool(keys);
+    Present p;
+    ASSERT_TRUE(waitLine("Paste 3x3 at 4:5:", &p));
+    const std::string blank = "█" + std::string(38, ' ') + "█";
+    EXPECT_EQ(p.rows[3], blank);
+    EXPECT_EQ(p.rows[4], "█    ♦" + std::string(33, ' ') + "█");
+    EXPECT_EQ(p.rows[5], "█   ███" + std::string(32, ' ') + "█");
+    EXPECT_EQ(slurp(dir + "/room.glz"), original) << "shown, not landed";
+    server->xdotool("key Return ctrl+s");
+    ASSERT_TRUE(waitSays("Saved room.glz."));
+    std::string expected = original;
+    expected[4 * 42 + 5] = '\x04';
+    for (int x = 4; x < 7; ++x) expected[static_cast<size_t>(5 * 42 + x)] = '\xdb';
+    EXPECT_EQ(slurp(dir + "/room.glz"), expected) << "landed where it was shown";
+    ASSERT_TRUE(editor->waitPresent([&](const Present& q) {
+        return q.rows.size() > 5 && q.rows[4] == p.rows[4] && q.rows[5] == p.rows[5];
+    }));
+    server->xdotool("key u ctrl+s");
+    ASSERT_TRUE(editor->waitPresent([&](const Present& q) {
+        return q.rows.size() > 5 && q.rows[5] == blank && message(q).find("Saved") == 0;
+    }));
+    EXPECT_EQ(slurp(dir + "/room.glz"), original) << "one undo, the whole paste";
+    server->xdotool("key ctrl+q");
+    EXPECT_EQ(editor->waitExit(), 0);
+}
+
+// F1's help in the window, in the game's colours: captured for a look.
+TEST_F(WindowEdit, F1ShowsTheTilesInTheGamesColours) {
+    xs::writeLevel(dir + "/room.glz", xs::room);
+    start("room.glz");
+    server->xdotool("key F1");
+    ASSERT_TRUE(editor->waitPresent([](const Present& q) {
+        return !q.rows.empty() && q.rows[0].find("help 1 of 5") != std::string::npos;
+    }));
+    Present p;
+    ASSERT_TRUE(editor->waitPresent(
+        [](const Present& q) { return q.rows.size() > 9 && q.rows[5].rfind("#   █ wall", 0) == 0; },
+        &p));
+    const xs::Capture c = xs::capture(*server, window);
+    ASSERT_GT(c.width, 0);
+    if (const char* shot = std::getenv("GLOZ_HELP_SHOT")) c.savePpm(shot);
+    // The diamond's glyph (line 18, column 5 of the first page) is drawn in
+    // a colour, not in the grey of the text around it.
+    const int cellW = c.width / 40;
+    const int cellH = c.height / 25;
+    bool coloured = false;
+    for (int y = 17 * cellH; y < 18 * cellH; ++y)
+        for (int x = 4 * cellW; x < 5 * cellW; ++x) {
+            const uint32_t px = c.at(x, y);
+            const int r = static_cast<int>(px >> 16), g = static_cast<int>((px >> 8) & 0xFF),
+                      b = static_cast<int>(px & 0xFF);
+            coloured = coloured || (px != 0 && (r != g || g != b));
+        }
+    EXPECT_TRUE(coloured) << "the diamond in its colours";
+    server->xdotool("key Escape");
+    ASSERT_TRUE(waitLine("2:2 "));
+    server->xdotool("key ctrl+q");
     EXPECT_EQ(editor->waitExit(), 0);
 }
 

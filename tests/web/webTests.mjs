@@ -739,6 +739,9 @@ test('after one visit, the pages load and play with the server gone', async (bro
         // The palmtop page, never visited, the index and the folder itself.
         await page.navigate(`${server.url}gloz4-palm.html`);
         await page.waitFor(showsMenu, 'the palmtop menu, offline');
+        // The editor's page, never visited either.
+        await page.navigate(`${server.url}gloz4-edit.html`);
+        await page.waitFor(`typeof gloz4Edit === 'object' && !!gloz4Edit.editor && !!gloz4Edit.editor.screen`, 'the editor, offline');
         for (const address of [`${server.url}index.html`, server.url]) {
             await page.navigate(address);
             check(await page.eval(`document.querySelectorAll('a[href="gloz4-pc.html"]').length === 1`), `no index at ${address}`);
@@ -764,11 +767,11 @@ test('pc: opened from disk alone in a folder, the page plays, with no error and 
         `errors or warnings: ${[...page.errors, ...page.consoleLines].join('\n')}`);
 });
 
-test('index.html links both pages, which are beside it', async (browser) => {
+test('index.html links the game\'s two pages and the editor\'s, which are beside it', async (browser) => {
     const page = await browser.newPage();
     await page.navigate(pathToFileURL(join(pagesDir, 'index.html')).href);
     const links = await page.eval(`Array.from(document.querySelectorAll('a'), (a) => a.href)`);
-    for (const build of ['pc', 'palm']) {
+    for (const build of ['pc', 'palm', 'edit']) {
         const want = pathToFileURL(join(pagesDir, `gloz4-${build}.html`)).href;
         check(links.includes(want), `no link to ${want}: ${links.join(' ')}`);
         readFileSync(join(pagesDir, `gloz4-${build}.html`));

@@ -91,33 +91,59 @@ std::string bytesOfGrid(const Grid& g) {
     return out;
 }
 
-bool History::place(int x, int y, uint8_t code) {
-    if (grid_.cell[y][x] == code) return false;
-    done_.push_back({x, y, grid_.cell[y][x], code});
+bool History::place(int x, int y, uint8_t code) { return placeAll({{x, y, code}}); }
+
+bool History::placeAll(const std::vector<Cell>& cells) {
+    Step step;
+    for (const Cell& c : cells) {
+        if (c.x < 0 || c.y < 0 || c.x >= mapCols || c.y >= mapRows) continue;
+        uint8_t& at = grid_.cell[c.y][c.x];
+        if (at == c.code) continue;
+        step.push_back({c.x, c.y, at, c.code});
+        at = c.code;
+    }
+    joinable_ = false;
+    if (step.empty()) return false;
+    done_.push_back(std::move(step));
     undone_.clear();
+    return true;
+}
+
+bool History::placeJoined(int x, int y, uint8_t code) {
+    if (!joinable_ || done_.empty()) {
+        // A stroke that starts on a cell holding its tile already still goes on.
+        done_.push_back({});
+        joinable_ = true;
+    }
+    if (x < 0 || y < 0 || x >= mapCols || y >= mapRows || grid_.cell[y][x] == code) return false;
+    done_.back().push_back({x, y, grid_.cell[y][x], code});
     grid_.cell[y][x] = code;
+    undone_.clear();
     return true;
 }
 
 bool History::undo() {
+    joinable_ = false;
+    while (!done_.empty() && done_.back().empty()) done_.pop_back();
     if (done_.empty()) return false;
-    const Change c = done_.back();
+    Step step = std::move(done_.back());
     done_.pop_back();
-    grid_.cell[c.y][c.x] = c.before;
-    undone_.push_back(c);
-    lastX_ = c.x;
-    lastY_ = c.y;
+    for (auto c = step.rbegin(); c != step.rend(); ++c) grid_.cell[c->y][c->x] = c->before;
+    lastX_ = step.front().x;
+    lastY_ = step.front().y;
+    undone_.push_back(std::move(step));
     return true;
 }
 
 bool History::redo() {
+    joinable_ = false;
     if (undone_.empty()) return false;
-    const Change c = undone_.back();
+    Step step = std::move(undone_.back());
     undone_.pop_back();
-    grid_.cell[c.y][c.x] = c.after;
-    done_.push_back(c);
-    lastX_ = c.x;
-    lastY_ = c.y;
+    for (const Change& c : step) grid_.cell[c.y][c.x] = c.after;
+    lastX_ = step.front().x;
+    lastY_ = step.front().y;
+    done_.push_back(std::move(step));
     return true;
 }
 

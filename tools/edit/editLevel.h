@@ -39,16 +39,30 @@ Grid newGrid();
 // The shipped form: 20 lines of 40 tiles, CR LF after each.
 std::string bytesOfGrid(const Grid& g);
 
-// Cell changes, undone and redone one at a time.
+// A tile to put at a cell.
+struct Cell {
+    int x, y;
+    uint8_t code;
+};
+
+// Cell changes in steps (a tile, a shape, a stroke of the mouse), each undone
+// and redone as a whole.
 class History {
 public:
     explicit History(const Grid& g) : grid_(g) {}
     const Grid& grid() const { return grid_; }
-    // False when the cell holds code already.
+    // One cell as a step of its own; false when the cell holds code already.
     bool place(int x, int y, uint8_t code);
+    // Cells as one step; false when none changed. Cells off the map are left out.
+    bool placeAll(const std::vector<Cell>& cells);
+    // One cell added to the last step (a mouse stroke going on), or a step of
+    // its own when the last one was undone.
+    bool placeJoined(int x, int y, uint8_t code);
+    // The next placeJoined starts a step of its own.
+    void endStroke() { joinable_ = false; }
     bool undo();
     bool redo();
-    // The cell the last undo or redo changed.
+    // The first cell of the step the last undo or redo changed.
     int lastX() const { return lastX_; }
     int lastY() const { return lastY_; }
 
@@ -57,9 +71,11 @@ private:
         int x, y;
         uint8_t before, after;
     };
+    using Step = std::vector<Change>;
     Grid grid_;
-    std::vector<Change> done_;
-    std::vector<Change> undone_;
+    std::vector<Step> done_;
+    std::vector<Step> undone_;
+    bool joinable_ = false;  // the last step may still grow
     int lastX_ = 0;
     int lastY_ = 0;
 };

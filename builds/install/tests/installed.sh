@@ -211,13 +211,20 @@ test-mode)
             *) startGame "$scratch/work" "$args" ;;
         esac
         waitFor "gloz4 $args plays the level" rowIs 20 "$desktopVersion"
-        # The maker, or the roller that waits on it once the rollers are placed;
-        # a wall may be drawn as a blank on its colour, which looks the same.
+        # The maker, or the roller that waits on it once the rollers are placed.
+        # A wall may reach the terminal as a blank on its colour: the text alone
+        # shows it as a blank.
         money=" \$\$\$\$\$\$\$\$$(printf '%29s' '')"
-        seen=$(row 1 | sed 's/█/ /g; s/ *$//')
-        case $seen in
-            "$money¥" | "$money○") ;;
-            *) check "gloz4 $args: the level's own money row" same "$seen" "$money¥" ;;
+        case $(row 1 | sed 's/█/ /g') in
+            "$money¥" | "$money○" | "$money¥ " | "$money○ ") ;;
+            *) check "gloz4 $args: the level's own money row" same "$(row 1)" "█${money# }¥█" ;;
+        esac
+        # The panel names the level by its own name, not by the folders above it.
+        name=${args##*/}
+        name=$(printf '%s' "${name%%.*}" | tr '[:lower:]' '[:upper:]')
+        case $(row 21) in
+            *"─$name─"*) ;;
+            *) check "gloz4 $args: the panel shows $name" same "$(row 21)" "─$name─" ;;
         esac
         tmux -L "$pane" send-keys -t "$pane" Escape
         check "gloz4 $args: Esc ends test mode with 0" same "$(exitCode)" 0
@@ -248,10 +255,14 @@ choice)
     run "gloz4-palm||$folder" "$g" --palm
     run "gloz4-palm-sdl||$folder" env DISPLAY=:7 "$g" --palm
     run "gloz4-palm||$folder" env DISPLAY=:7 "$g" --palm --terminal
-    run "gloz4-pc|$scratch/work/a b.glz|$folder" "$g" "a b.glz"
-    run "gloz4-pc|$scratch/work/-x.glz|$folder" "$g" -- -x.glz
-    run "gloz4-pc|/abs/level.glz|$folder" "$g" /abs/level.glz
-    run "gloz4-palm-sdl|$scratch/work/l.glz|$folder" "$g" --window --palm ./l.glz
+    # A level plays in its own folder, by its bare name: the name the panel shows.
+    mkdir -p -- "$scratch/work/some"
+    run "gloz4-pc|a b.glz|$scratch/work" "$g" "a b.glz"
+    run "gloz4-pc|-x.glz|$scratch/work" "$g" -- -x.glz
+    run "gloz4-pc|level.glz|/" "$g" /level.glz
+    run "gloz4-pc|l.glz|$scratch/work/some" "$g" some/./l.glz
+    run "gloz4-palm-sdl|l.glz|$scratch/work" "$g" --window --palm ./l.glz
+    run "gloz4: cannot enter the level's folder $scratch/work/none" "$g" none/l.glz
     run "gloz4-pc||$scratch/xdg/gloz4" env XDG_DATA_HOME="$scratch/xdg" "$g"
     run "gloz4-pc||$folder" env XDG_DATA_HOME=relative/xdg "$g"
     # Without the window program a display changes nothing, and --window says so.
@@ -278,7 +289,8 @@ gloz4: cannot make the game folder $scratch/a file/.local/share/gloz4@HOME="\$sc
 gloz4: unknown option --fast (usage: gloz4 [--terminal | --window] [--palm] [FILE.glz])@HOME="\$home"@--fast
 gloz4: one level file at most (usage: gloz4 [--terminal | --window] [--palm] [FILE.glz])@HOME="\$home"@a.glz b.glz
 gloz4: the level file name is empty@HOME="\$home"@""
-gloz4: the level's path is longer than the game takes (81 bytes): /$long@HOME="\$home"@/$long
+gloz4: the level's file name is longer than the game takes (81 bytes): $long@HOME="\$home"@/$long
+gloz4: not a level file: $scratch/some/@HOME="\$home"@some/
 EOF
     check "a failed start makes no game folder" [ ! -e "$folder" ]
     ;;
@@ -328,7 +340,7 @@ escapes)
         check "gloz4 $vars $args: no escape byte" sh -c '! printf "%s" "$1" | LC_ALL=C grep -q "$(printf "[\033\007]")"' - "$got"
     done <<EOF
 gloz4: unknown option --x$shown $usage@HOME="\$home"@"--x\$esc"
-gloz4: the level's path is longer than the game takes (81 bytes): /$long$shown@HOME="\$home"@"/\$long\$esc"
+gloz4: the level's file name is longer than the game takes (81 bytes): $long$shown@HOME="\$home"@"/\$long\$esc"
 gloz4: cannot make the game folder $scratch/file$shown/gloz4@XDG_DATA_HOME="\$scratch/file\$esc"@
 gloz4: cannot make the game folder $scratch/file$shown/.local/share/gloz4@HOME="\$scratch/file\$esc"@
 gloz4: cannot make the game folder $scratch/file┬¢/.local/share/gloz4@HOME="\$scratch/file\$c1"@

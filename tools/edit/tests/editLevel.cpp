@@ -4,12 +4,15 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "platform/cp437.h"
 #include "tests/termFixtures_term.h"
 #include "tools/edit/editLevel.h"
+#include "tools/edit/tileTexts.h"
 #include "tools/level/levelCheck.h"
 
 namespace {
@@ -160,6 +163,37 @@ TEST(EditLevel, FailedSaveInAFolderThatMayNotBeWritten) {
     EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
     EXPECT_EQ(readFile(sub / "level.glz"), "old");
     fs::permissions(sub, fs::perms::owner_all);
+}
+
+// Both manual pages carry the legend the editor's F1 shows: each tile's glyph,
+// key, name, code and what it does, in the same words.
+TEST(EditLevel, TheManualPagesLegendIsTheEditorsOwn) {
+    for (const char* page : {"builds/install/gloz4.6", "builds/install/gloz4-level.1"}) {
+        const std::string text = readFile(fs::path(GLOZ_SOURCE_DIR) / page);
+        ASSERT_FALSE(text.empty()) << page;
+        for (int i = 0; i < edit::numPaletteTiles; ++i) {
+            const edit::TileInfo& t = edit::paletteTiles[i];
+            std::string glyph = "(blank)";
+            if (t.code != tileEmpty) {
+                // The glyph as groff's escape of its Unicode code point.
+                const std::string utf8 = platform::cp437ToUtf8(t.code);
+                uint32_t cp = static_cast<unsigned char>(utf8[0]);
+                if (utf8.size() > 1) {
+                    cp &= 0xFFu >> (utf8.size() + 1);
+                    for (size_t k = 1; k < utf8.size(); ++k)
+                        cp = cp << 6 | (static_cast<unsigned char>(utf8[k]) & 0x3F);
+                }
+                char esc[16];
+                std::snprintf(esc, sizeof esc, "\\[u%04X]", cp);
+                glyph = esc;
+            }
+            const std::string key = t.key == ' ' ? "Space" : std::string(1, t.key);
+            const std::string entry = ".B \"" + glyph + "  " + key + "  " + t.name + "\"\nCode " +
+                                      std::to_string(t.code) + ". " + edit::tilePlayText(t.code) +
+                                      "\n";
+            EXPECT_NE(text.find(entry), std::string::npos) << page << ": " << entry;
+        }
+    }
 }
 
 }  // namespace

@@ -97,9 +97,10 @@ struct EditorPty {
     bool says(const std::string& text) {
         return pty.waitFor([&] { return message().find(text) != std::string::npos; }, 8000);
     }
-    // Down, Right and a diamond: 3:3 of first.glz, an edit.
+    // Down, Right and a diamond: 3:3 of first.glz, an edit; the diamond steps
+    // the cursor on, Left brings it back to show it.
     bool edit() {
-        pty.send("\x1b[B\x1b[Cd");
+        pty.send("\x1b[B\x1b[Cd\x1b[D");
         return pty.waitFor([&] { return pty.screen().row(infoRow).rfind("3:3 ♦ diamond", 0) == 0; },
                            8000);
     }
@@ -500,7 +501,7 @@ TEST_P(EditorAsksBeforeSaving, OverAFileChangedOnDiskOrReadOnly) {
     EXPECT_EQ(fs::status(file).permissions(), mode) << "the file's permissions stay";
     // Once saved, the file holds what the editor wrote: no more questions
     // unless it is read-only.
-    e.pty.send("\x1b[Cd");
+    e.pty.send("\x1b[Cd\x1b[D");
     ASSERT_TRUE(
         e.pty.waitFor([&] { return e.pty.screen().row(infoRow).rfind("3:4 ♦ diamond", 0) == 0; }));
     e.pty.send("\x13");
@@ -542,8 +543,9 @@ TEST(EditorSaves, AskWhenAFileAppearedWhereANewLevelWasToGoOrChangedAfterASave) 
     e.pty.send("y");
     ASSERT_TRUE(e.says("Saved new.glz."));
     fs::last_write_time(file, fs::last_write_time(file) + std::chrono::hours(1));
+    // The start placed at 2:2 stepped the cursor on to 2:3.
     e.pty.send("\x1b[C");
-    ASSERT_TRUE(e.pty.waitFor([&] { return e.pty.screen().row(infoRow).rfind("2:3 ", 0) == 0; }));
+    ASSERT_TRUE(e.pty.waitFor([&] { return e.pty.screen().row(infoRow).rfind("2:4 ", 0) == 0; }));
     e.pty.send("\x13");
     ASSERT_TRUE(e.says("Saved new.glz.")) << e.message();
     e.pty.send("\x11");
@@ -675,7 +677,7 @@ TEST(EditorNames, ReachTheTerminalAsGlyphsOnEveryWayOut) {
         e.pty.send("\x13");
         // On the editor's own screen the bell shows as ?, never rung.
         ASSERT_TRUE(e.says("Saved ←]2;PWNED?←[?1000h.glz.")) << e.message();
-        e.pty.send("\x1b[Dm");
+        e.pty.send("\x1b[Dm\x1b[C");
         ASSERT_TRUE(
             e.pty.waitFor([&] { return e.pty.screen().row(infoRow).rfind("3:2 $", 0) == 0; }));
         if (std::string(way) == "ctrl-c")

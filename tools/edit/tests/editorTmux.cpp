@@ -14,7 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "game/state.h"
 #include "tests/termFixtures_term.h"
+#include "tools/edit/editLevel.h"
+#include "tools/edit/runOutcome.h"
+#include "tools/edit/tileTexts.h"
 
 namespace {
 
@@ -108,8 +112,15 @@ public:
         while (!v.empty() && v.back() == '\n') v.pop_back();
         return v;
     }
-    // Whether the program in the pane asked for mouse reports in the SGR form.
-    bool reportsClicks() const { return format("#{mouse_standard_flag}#{mouse_sgr_flag}") == "11"; }
+    // Whether the program in the pane asked for mouse reports in the SGR form,
+    // moves with a button held among them.
+    bool reportsClicks() const { return format("#{mouse_button_flag}#{mouse_sgr_flag}") == "11"; }
+    // Whether no mouse report of any kind was asked for.
+    bool reportsNoClicks() const {
+        return format(
+                   "#{mouse_standard_flag}#{mouse_button_flag}#{mouse_any_flag}#{mouse_sgr_"
+                   "flag}") == "0000";
+    }
     bool finished() const { return fs::exists(dir_ / "rc"); }
     int exitStatus() const {
         if (!waitFor([&] { return finished(); })) return -1;
@@ -172,9 +183,10 @@ TEST(EditorTmux, PlacingATileUndoingAndSavingLeavesTheFileByteForByte) {
     Pane pane(dir.path, editCommand("first.glz"));
     ASSERT_TRUE(editorReady(pane));
     const std::string before = pane.row(5);
-    // The cursor starts at line 2, column 2; three down and four right is 5:6.
+    // The cursor starts at line 2, column 2; three down and four right is 5:6,
+    // and the diamond placed there steps the cursor on to the right.
     pane.keys("Down Down Down Right Right Right Right d");
-    ASSERT_TRUE(pane.waitShows("5:6 ♦ diamond")) << pane.row(23);
+    ASSERT_TRUE(pane.waitShows("5:7 ")) << pane.row(23);
     std::string placed = before;
     {
         // Column 6 of the row, counted in glyphs.
@@ -187,6 +199,7 @@ TEST(EditorTmux, PlacingATileUndoingAndSavingLeavesTheFileByteForByte) {
     EXPECT_EQ(pane.row(5), placed);
     pane.keys("u");
     ASSERT_TRUE(waitFor([&] { return pane.row(5) == before; })) << pane.row(5);
+    EXPECT_TRUE(pane.waitShows("5:6 ")) << "undo goes back to the cell: " << pane.row(23);
     saveAndWait(pane, "Saved first.glz.");
     EXPECT_EQ(readFile(dir.path / "first.glz"), readFile(original));
     // Redone, the change is unsaved again: quitting asks, and n stays.
@@ -250,7 +263,7 @@ TEST(EditorTmux, NewLevelPassesTheCheckExactlyWhenTheEditorShowedNoMessage) {
         {"a start and a maker", "s Right k"},
         {"a start on the top edge, a maker", "Up s Down k"},
         {"two starts and a maker", "s Right s Right k"},
-        {"a maker on the left edge", "s Left k"},
+        {"a maker on the left edge", "s Left Left k"},
         {"a start, no maker", "s"},
     };
     for (const Case& c : cases) {
@@ -316,11 +329,10 @@ TEST(EditorTmux, CtrlCKeepsUnsavedChangesBesideTheLevel) {
     Pane pane(dir.path, editCommand("first.glz"));
     ASSERT_TRUE(editorReady(pane));
     pane.keys("Down Right d");
-    ASSERT_TRUE(pane.waitShows("3:3 ♦ diamond"));
+    ASSERT_TRUE(pane.waitShows("3:4 "));
     pane.keys("C-c");
     EXPECT_EQ(pane.exitStatus(), 130);
-    EXPECT_EQ(pane.format("#{mouse_standard_flag}#{mouse_sgr_flag}"), "00")
-        << "no mouse reports for the shell";
+    EXPECT_TRUE(pane.reportsNoClicks()) << "no mouse reports for the shell";
     EXPECT_EQ(readFile(dir.path / "err"),
               "gloz4-edit: unsaved changes kept in first.glz.unsaved\n");
     EXPECT_EQ(readFile(dir.path / "first.glz"), readFile(shippedDir / "first.glz"));
@@ -452,8 +464,21 @@ TEST(EditorTmux, TestRunThatWinsKeepsItsKeysAsAProof) {
     pane.keys("t");
     ASSERT_TRUE(pane.waitShows("Gloz 4.0g Beta")) << "the game runs in the same terminal";
     pane.keys("Right");
-    ASSERT_TRUE(pane.waitSays("A win! Keep the keys as ./proofs/step.keys? (y/n)"))
-        << pane.message();
+    // As many frames as the game played before the key came: the kept keys win
+    // in that many and no fewer.
+    int frames = 0;
+    ASSERT_TRUE(waitFor([&] {
+        const std::string m = pane.message();
+        const std::string head = "A win! Test run won in ";
+        const std::string tail = " Keep the keys as ./proofs/step.keys? (y/n)";
+        if (m.rfind(head, 0) != 0 || m.size() < head.size() + tail.size() ||
+            m.compare(m.size() - tail.size(), tail.size(), tail) != 0)
+            return false;
+        const std::string count = m.substr(head.size(), m.size() - tail.size() - head.size());
+        frames = std::atoi(count.c_str());
+        return count == std::to_string(frames) + (frames == 1 ? " frame." : " frames.");
+    })) << pane.message();
+    ASSERT_GE(frames, 1);
     pane.keys("y");
     ASSERT_TRUE(pane.waitSays("Kept ./proofs/step.keys."));
     EXPECT_TRUE(pane.shows("No problems.") || pane.row(1).find("█") == 0) << "the editor is back";
@@ -461,16 +486,28 @@ TEST(EditorTmux, TestRunThatWinsKeepsItsKeysAsAProof) {
     pane.keys("t");
     ASSERT_TRUE(pane.waitShows("Gloz 4.0g Beta"));
     pane.keys("Right");
-    ASSERT_TRUE(pane.waitSays("A win! Replace ./proofs/step.keys with these keys? (y/n)"))
+    ASSERT_TRUE(pane.waitSays("Replace ./proofs/step.keys with these keys? (y/n)"))
         << pane.message();
+    ASSERT_EQ(pane.message().rfind("A win! Test run won in ", 0), 0u) << pane.message();
     pane.keys("n");
-    ASSERT_TRUE(waitFor([&] { return pane.message() == "A win!"; })) << pane.message();
+    ASSERT_TRUE(waitFor([&] {
+        const std::string m = pane.message();
+        return m.rfind("A win! Test run won in ", 0) == 0 && m.find("Replace") == std::string::npos;
+    })) << pane.message();
     const std::string proof = readFile(dir.path / "proofs" / "step.keys");
     EXPECT_NE(proof.find(" Right down\n"), std::string::npos) << proof;
     const std::string out = run("cd " + quote(dir.path.string()) + " && " + quote(GLOZ_DEMO_PC) +
                                 " step.glz proofs/step.keys");
     EXPECT_EQ(out.rfind("Can't load: [NOT_FOUND]\n", 0), 0u) << "the proof takes the exit:\n"
                                                              << out;
+    for (int end : {frames, frames - 1}) {
+        std::ofstream(dir.path / "cut.keys") << edit::scriptEndingAt(proof, end);
+        const std::string cut = run("cd " + quote(dir.path.string()) + " && " +
+                                    quote(GLOZ_DEMO_PC) + " step.glz cut.keys");
+        EXPECT_EQ(cut.rfind("Can't load: [NOT_FOUND]\n", 0) == 0, end == frames)
+            << "stopped before the frame at tick " << end << ":\n"
+            << cut;
+    }
     quitClean(pane);
 }
 
@@ -485,7 +522,7 @@ TEST(EditorTmux, TestRunWithoutAWinOffersNothing) {
     pane.keys("Right");
     usleep(300'000);
     pane.keys("Escape");
-    ASSERT_TRUE(pane.waitSays("Test run over: no win to keep."));
+    ASSERT_TRUE(pane.waitSays("Test run ended by Esc. No win to keep.")) << pane.message();
     EXPECT_FALSE(fs::exists(dir.path / "proofs"));
     quitClean(pane);
 }
@@ -520,7 +557,7 @@ std::string clickAt(int col, int row) {
            std::to_string(col) + ";" + std::to_string(row) + "m";
 }
 
-TEST(EditorTmux, AClickOnTheMapMovesTheCursorThere) {
+TEST(EditorTmux, AClickOnTheMapPlacesThePensTileThereAndMovesTheCursor) {
     NEED_TMUX();
     TempDir dir;
     fs::copy_file(shippedDir / "first.glz", dir.path / "first.glz");
@@ -532,21 +569,37 @@ TEST(EditorTmux, AClickOnTheMapMovesTheCursorThere) {
         int col, row;
         const char* line;  // the start of the cursor's line
     };
-    // The pane is 40 x 25: a map cell is one terminal cell.
-    for (const Case& c : {Case{10, 7, "7:10 "}, Case{40, 20, "20:40 "}, Case{1, 1, "1:1 "}}) {
+    // The pane is 40 x 25: a map cell is one terminal cell. The pen starts as a wall.
+    for (const Case& c :
+         {Case{10, 7, "7:10 █ wall"}, Case{40, 20, "20:40 █"}, Case{1, 1, "1:1 █"}}) {
         pane.bytes(clickAt(c.col, c.row));
         ASSERT_TRUE(waitFor([&] { return pane.row(23).rfind(c.line, 0) == 0; }))
             << c.line << ": " << pane.row(23);
     }
-    // Off the map (the palette, the message rows) the cursor stays; a key after
-    // the click still acts where the cursor is.
+    // The palette's row 22, column 5 is the spring: the pen from now on. The
+    // message rows take no click; a key after the clicks still acts at the cursor.
     pane.bytes(clickAt(5, 22) + clickAt(20, 25));
+    ASSERT_TRUE(waitFor([&] { return pane.row(22).find("↨→") != std::string::npos; }))
+        << pane.row(22);
     pane.keys("Right");
     ASSERT_TRUE(pane.waitShows("1:2 ")) << pane.row(23);
     pane.keys("d");
-    ASSERT_TRUE(pane.waitShows("1:2 ♦ diamond")) << pane.row(23);
+    ASSERT_TRUE(pane.waitShows("1:3 ")) << pane.row(23);
     pane.keys("u");
     ASSERT_TRUE(pane.waitShows("1:2 █")) << pane.row(23);
+    pane.keys("u");
+    ASSERT_TRUE(pane.waitShows("7:10   empty")) << pane.row(23);
+    // The pen is the tile a key placed last, a palette click's or not.
+    pane.bytes(clickAt(12, 8));
+    ASSERT_TRUE(pane.waitShows("8:12 ♦ diamond")) << pane.row(23);
+    pane.bytes(clickAt(5, 22) + clickAt(13, 8));
+    ASSERT_TRUE(pane.waitShows("8:13 ↨ spring")) << pane.row(23);
+    pane.keys("C-s");
+    ASSERT_TRUE(pane.waitSays("Saved first.glz."));
+    std::string expected = readFile(shippedDir / "first.glz");
+    expected[7 * 42 + 11] = static_cast<char>(tileDiamond);
+    expected[7 * 42 + 12] = static_cast<char>(tileSpring);
+    EXPECT_EQ(readFile(dir.path / "first.glz"), expected);
     quitClean(pane);
 }
 
@@ -559,17 +612,263 @@ TEST(EditorTmux, MouseReportsAreOffWhileTheGamePlaysAndWhenTheEditorEnds) {
     ASSERT_TRUE(waitFor([&] { return pane.reportsClicks(); }));
     pane.keys("t");
     ASSERT_TRUE(pane.waitShows("Gloz 4.0g Beta"));
-    EXPECT_EQ(pane.format("#{mouse_standard_flag}#{mouse_sgr_flag}"), "00")
-        << "the game gets no reports";
+    EXPECT_TRUE(pane.reportsNoClicks()) << "the game gets no reports";
     pane.keys("Escape");
-    ASSERT_TRUE(pane.waitSays("Test run over: no win to keep."));
+    ASSERT_TRUE(pane.waitSays("Test run ended by Esc. No win to keep."));
     ASSERT_TRUE(waitFor([&] { return pane.reportsClicks(); }))
         << "back in the editor, clicks count again";
     pane.bytes(clickAt(3, 4));
-    ASSERT_TRUE(waitFor([&] { return pane.row(23).rfind("4:3 ", 0) == 0; })) << pane.row(23);
+    ASSERT_TRUE(waitFor([&] { return pane.row(23).rfind("4:3 █", 0) == 0; })) << pane.row(23);
+    pane.keys("C-q");
+    ASSERT_TRUE(pane.waitSays("Unsaved changes. Quit without saving? (y/n)"))
+        << "the click placed a wall";
+    pane.keys("y");
+    EXPECT_EQ(pane.exitStatus(), 0);
+    EXPECT_TRUE(pane.reportsNoClicks()) << "the shell gets its terminal back";
+}
+
+// Keystrokes to place the tiles where want differs from a new level one at a
+// time, as the editor did before painting: to each cell in reading order by
+// the arrows, then its key.
+int tileByTileKeys(const std::string& want) {
+    const std::string fresh = edit::bytesOfGrid(edit::newGrid());
+    int keys = 0;
+    int x = 1;
+    int y = 1;
+    for (int cy = 0; cy < 20; ++cy)
+        for (int cx = 0; cx < 40; ++cx) {
+            const size_t at = static_cast<size_t>(cy * 42 + cx);
+            if (want[at] == fresh[at]) continue;
+            keys += std::abs(cx - x) + std::abs(cy - y) + 1;
+            x = cx;
+            y = cy;
+        }
+    return keys + 1;  // and Ctrl-S
+}
+
+// Three floors, two ladders, a start, a diamond, a maker and the exit, from a
+// new level by marked blocks, a line and painting keys.
+TEST(EditorTmux, ShapesAndPaintingBuildALevelInAQuarterOfTheKeys) {
+    NEED_TMUX();
+    TempDir dir;
+    const std::string fixture =
+        readFile(fs::path(GLOZ_SOURCE_DIR) / "tools/edit/tests/levels/floors.glz");
+    ASSERT_EQ(fixture.size(), 20u * 42u);
+    Pane pane(dir.path, editCommand("floors.glz"));
+    ASSERT_TRUE(editorReady(pane));
+    const std::vector<std::vector<std::string>> steps = {
+        // The floors: each row marked from edge to edge and filled with walls.
+        {"Down", "Down", "Down", "Down", "Home", "Enter", "End", "F"},
+        {"Down", "Down", "Down", "Down", "Down", "Enter", "Home", "F"},
+        {"Down", "Down", "Down", "Down", "Down", "Enter", "End", "F"},
+        // A ladder down through every floor: one, then a line of them.
+        {"Left", "Left", "Left", "Left", "Left", "Left", "Left",  "Left",  "Left", "PPage",
+         "Down", "Down", "Down", "Down", "Down", "l",    "Enter", "NPage", "Up",   "L"},
+        // A ladder from the top to the first floor, painted downwards.
+        {"PPage", "Home", "Right", "Right", "Right", "Down", "l", "l", "l", "l", "l", "l", "l", "l",
+         "l"},
+        // The start, the diamond, the maker, the exit: painted, each stepping on.
+        {"NPage", "Up", "Left", "s"},
+        {"End", "Left", "Left", "Left", "Left", "Left", "Left", "Left", "Left", "d"},
+        {"PPage", "Down", "End", "Left", "Left", "k"},
+        {"Home", "Down", "Down", "Down", "Right", "x"},
+        {"C-s"},
+    };
+    int keys = 0;
+    for (const auto& step : steps) {
+        std::string line;
+        for (const std::string& k : step) line += " " + k;
+        pane.keys(line);
+        keys += static_cast<int>(step.size());
+    }
+    ASSERT_TRUE(pane.waitSays("Saved floors.glz.")) << pane.message();
+    const std::string made = readFile(dir.path / "floors.glz");
+    EXPECT_EQ(made, fixture);
+    if (made != fixture) {
+        std::string all;
+        for (const auto& r : pane.screen()) all += r + "\n";
+        ADD_FAILURE() << "the editor shows:\n" << all;
+    }
+    const int byTile = tileByTileKeys(fixture);
+    EXPECT_LE(keys * 4, byTile) << keys << " keys with shapes, " << byTile << " tile by tile";
     quitClean(pane);
-    EXPECT_EQ(pane.format("#{mouse_standard_flag}#{mouse_sgr_flag}"), "00")
-        << "the shell gets its terminal back";
+}
+
+// Mark, copy, paste: the paste shows where it lands before it lands, lands
+// there, and a single undo takes the whole of it back.
+TEST(EditorTmux, APasteShowsWhereItLandsAndOneUndoTakesItBack) {
+    NEED_TMUX();
+    TempDir dir;
+    fs::copy_file(shippedDir / "first.glz", dir.path / "first.glz");
+    Pane pane(dir.path, editCommand("first.glz"));
+    ASSERT_TRUE(editorReady(pane));
+    // Two rows of three, from 2:2: money, diamond, heart over three walls.
+    pane.keys("m d h Down Left Left Left");
+    pane.keys("Enter Up Right Right C");
+    ASSERT_TRUE(pane.waitSays("Copied 3x2: P pastes it.")) << pane.message();
+    // The text alone: the preview stands on a colour of its own.
+    const std::vector<std::string> before = pane.text();
+    pane.keys("Down Down Down Down Down Down Right Right Right Right P");
+    ASSERT_TRUE(pane.waitSays("Paste 3x2 at 8:6:")) << pane.message();
+    // A row's cells; tmux leaves off the blanks at a row's end.
+    auto cells = [](std::string row, int col, int n) {
+        row += std::string(40, ' ');
+        size_t pos = 0;
+        for (int i = 1; i < col; ++i) platform::cp437FromUtf8(row, pos);
+        size_t end = pos;
+        for (int i = 0; i < n; ++i) platform::cp437FromUtf8(row, end);
+        return row.substr(pos, end - pos);
+    };
+    const std::vector<std::string> shown = pane.text();
+    EXPECT_EQ(cells(shown[7], 6, 3), "$♦♥") << shown[7];
+    EXPECT_EQ(cells(shown[8], 6, 3), cells(before[2], 2, 3)) << shown[8];
+    EXPECT_EQ(readFile(dir.path / "first.glz"), readFile(shippedDir / "first.glz"));
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.waitShows("8:6 $ money")) << pane.row(23);
+    pane.keys("C-s");
+    ASSERT_TRUE(pane.waitSays("Saved first.glz."));
+    std::string expected = readFile(shippedDir / "first.glz");
+    const std::string original = expected;
+    for (int i = 0; i < 3; ++i) {
+        expected[1 * 42 + 1 + i] = "\x24\x04\x03"[i];
+        expected[7 * 42 + 5 + i] = "\x24\x04\x03"[i];
+        expected[8 * 42 + 5 + i] = original[2 * 42 + 1 + i];
+    }
+    EXPECT_EQ(readFile(dir.path / "first.glz"), expected);
+    pane.keys("u C-s");
+    ASSERT_TRUE(pane.waitSays("Saved first.glz."));
+    for (int i = 0; i < 3; ++i) {
+        expected[7 * 42 + 5 + i] = original[7 * 42 + 5 + i];
+        expected[8 * 42 + 5 + i] = original[8 * 42 + 5 + i];
+    }
+    EXPECT_EQ(readFile(dir.path / "first.glz"), expected) << "one undo, the whole paste";
+    quitClean(pane);
+}
+
+// The editor's own words on a test run of a level the game refuses, and the
+// solver's key on a level the checker refuses.
+TEST(EditorTmux, ALevelWithoutAMakerIsRefusedInTheEditorsWords) {
+    NEED_TMUX();
+    TempDir dir;
+    std::vector<std::string> rows{walls()};
+    for (int y = 1; y < 19; ++y) rows.push_back(room(std::string(38, ' ')));
+    rows[18] = room("   ☺" + std::string(34, ' '));
+    rows.push_back(walls());
+    writeLevel(dir.path / "bare.glz", rows);
+    Pane pane(dir.path, editCommand("bare.glz"));
+    ASSERT_TRUE(editorReady(pane));
+    pane.keys("t");
+    ASSERT_TRUE(pane.waitSays("Test run lost: Not enough makers! No win to keep."))
+        << pane.message();
+    pane.keys("?");
+    int status = -1;
+    const std::string report =
+        run("cd " + quote(dir.path.string()) + " && " + quote(GLOZ_LEVEL_TOOL) + " check bare.glz",
+            &status);
+    ASSERT_NE(status, 0) << report;
+    // "bare.glz:L:C: message": the first problem, as the checker names it.
+    const std::string first = report.substr(0, report.find('\n'));
+    const size_t colon = first.find(':', first.find(':', first.find(':') + 1) + 1);
+    ASSERT_NE(colon, std::string::npos) << report;
+    const std::string where = first.substr(first.find(':') + 1, colon - first.find(':') - 1);
+    std::string words = first.substr(colon + 1);
+    while (!words.empty() && words[0] == ' ') words.erase(0, 1);
+    ASSERT_TRUE(pane.waitSays("Not playable as it stands: " + where + " " +
+                              words.substr(0, words.find(' ', 12))))
+        << pane.message() << "\n"
+        << report;
+    EXPECT_FALSE(pane.message().find("Looking for a win") != std::string::npos);
+    quitClean(pane);
+}
+
+// In the terminal too: a drag reported with the main button held paints every
+// cell it crosses, as one undo step; a right click takes the tile under it.
+TEST(EditorTmux, ADragPaintsAndARightClickPicksTheTile) {
+    NEED_TMUX();
+    TempDir dir;
+    fs::copy_file(shippedDir / "first.glz", dir.path / "first.glz");
+    Pane pane(dir.path, editCommand("first.glz"));
+    ASSERT_TRUE(editorReady(pane));
+    ASSERT_TRUE(waitFor([&] { return pane.reportsClicks(); }));
+    auto report = [](int button, int col, int row, char end) {
+        return "\x1b[<" + std::to_string(button) + ";" + std::to_string(col) + ";" +
+               std::to_string(row) + end;
+    };
+    // Money at 2:2 and a wire after it, the pen a wire; then a right click on the
+    // money makes it the pen.
+    pane.keys("m w");
+    pane.bytes(report(2, 2, 2, 'M') + report(2, 2, 2, 'm'));
+    // From 7:3 to 7:9, with a report for a cell skipped on the way.
+    std::string drag = report(0, 3, 7, 'M');
+    for (int col : {4, 5, 7, 8, 9}) drag += report(32, col, 7, 'M');
+    drag += report(0, 9, 7, 'm');
+    pane.bytes(drag);
+    ASSERT_TRUE(pane.waitShows("7:9 $ money")) << pane.row(23);
+    pane.keys("C-s");
+    ASSERT_TRUE(pane.waitSays("Saved first.glz."));
+    std::string expected = readFile(shippedDir / "first.glz");
+    expected[1 * 42 + 1] = '$';
+    expected[1 * 42 + 2] = static_cast<char>(tileWire);
+    const std::string placed = expected;
+    for (int x = 2; x < 9; ++x) expected[static_cast<size_t>(6 * 42 + x)] = '$';
+    EXPECT_EQ(readFile(dir.path / "first.glz"), expected) << "every cell from 7:3 to 7:9";
+    pane.keys("u C-s");
+    EXPECT_TRUE(waitFor([&] { return readFile(dir.path / "first.glz") == placed; }))
+        << "one undo took the whole stroke";
+    quitClean(pane);
+}
+
+// a turns the stepping on after a tile key off and on again; the arrow beside
+// the palette says which.
+TEST(EditorTmux, TheStepKeyTurnsSteppingOffAndOn) {
+    NEED_TMUX();
+    TempDir dir;
+    Pane pane(dir.path, editCommand("new.glz"));
+    ASSERT_TRUE(editorReady(pane));
+    ASSERT_TRUE(waitFor([&] { return pane.row(22).find("█→") != std::string::npos; }))
+        << pane.row(22);
+    pane.keys("a");
+    ASSERT_TRUE(waitFor([&] { return pane.row(22).find("█-") != std::string::npos; }))
+        << pane.row(22);
+    pane.keys("d");
+    ASSERT_TRUE(pane.waitShows("2:2 ♦ diamond")) << pane.row(23);
+    pane.keys("a Down m");
+    ASSERT_TRUE(waitFor([&] { return pane.row(22).find("$↓") != std::string::npos; }))
+        << pane.row(22);
+    ASSERT_TRUE(pane.waitShows("4:2 ")) << "placed at 3:2, stepped down: " << pane.row(23);
+    pane.keys("C-q");
+    ASSERT_TRUE(pane.waitSays("Unsaved changes. Quit without saving? (y/n)"));
+    pane.keys("y");
+    EXPECT_EQ(pane.exitStatus(), 0);
+}
+
+// F1 shows every tile of the palette with its name and what it does, in pages.
+TEST(EditorTmux, F1ShowsEveryTileWithWhatItDoesInPlay) {
+    NEED_TMUX();
+    TempDir dir;
+    fs::copy_file(shippedDir / "first.glz", dir.path / "first.glz");
+    Pane pane(dir.path, editCommand("first.glz"));
+    ASSERT_TRUE(editorReady(pane));
+    pane.keys("F1");
+    std::string seen;
+    // The text alone: the title and the last row stand on blue.
+    for (int page = 1; page <= 5; ++page) {
+        ASSERT_TRUE(waitFor([&] {
+            return pane.text()[0].find("help " + std::to_string(page) + " of 5") !=
+                   std::string::npos;
+        })) << pane.text()[0];
+        for (const auto& r : pane.text()) seen += r + "\n";
+        pane.keys("Space");
+    }
+    for (int i = 0; i < edit::numPaletteTiles; ++i) {
+        const edit::TileInfo& t = edit::paletteTiles[i];
+        EXPECT_NE(seen.find(std::string(" ") + t.name + "\n"), std::string::npos) << t.name;
+        const std::string text = edit::tilePlayText(t.code);
+        EXPECT_NE(seen.find(text.substr(0, 20)), std::string::npos) << t.name;
+    }
+    EXPECT_NE(seen.find("Mouse: a click places the pen's tile"), std::string::npos);
+    ASSERT_TRUE(pane.waitShows("No problems.")) << "any key on the last page goes back";
+    quitClean(pane);
 }
 
 }  // namespace
@@ -601,7 +900,7 @@ TEST(EditorTmux, ClosingTheTerminalKeepsTheEditAndTheNextRunClearsWhatWasLeft) {
             Pane pane(dir.path,
                       "TMPDIR=" + quote(tmp.path.string()) + " " + editCommand("step.glz"));
             ASSERT_TRUE(editorReady(pane));
-            pane.keys("Down d");
+            pane.keys("Down d Up");
             ASSERT_TRUE(pane.waitShows("3:2 ♦ diamond")) << pane.row(23);
             if (inTestRun) {
                 pane.keys("t");
@@ -630,7 +929,7 @@ TEST(EditorTmux, ClosingTheTerminalKeepsTheEditAndTheNextRunClearsWhatWasLeft) {
     ASSERT_EQ(now.size(), 1u);
     EXPECT_NE(now[0], left[0]) << "the stale one is gone, the new one is there";
     pane.keys("Escape");
-    ASSERT_TRUE(pane.waitSays("Test run over: no win to keep."));
+    ASSERT_TRUE(pane.waitSays("Test run ended by Esc. No win to keep."));
     EXPECT_TRUE(runFolders(tmp.path).empty());
     quitClean(pane);
 }
