@@ -259,7 +259,7 @@ TEST(EditorTestRun, EndsWithAnEditorEndedBySignal) {
                 return editor != 0 && !shell.screen().row(infoRow + 1).empty();
             },
             8000));
-        shell.send("\x1b[B\x1b[Cd");
+        shell.send("\x1b[B\x1b[Cd\x1b[D");
         ASSERT_TRUE(shell.waitFor(
             [&] { return shell.screen().row(infoRow).rfind("3:3 ♦ diamond", 0) == 0; }, 8000));
         shell.send("t");
