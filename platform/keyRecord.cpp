@@ -13,6 +13,11 @@
 
 #include "platform/cp437.h"
 
+// Defined only by the programs that record nothing.
+namespace keyRecord {
+[[gnu::weak]] extern const bool recordsNothing;
+}  // namespace keyRecord
+
 namespace {
 
 constexpr uint64_t pitHz = 1193182;
@@ -146,6 +151,7 @@ const char* whyNot(int error) {
 // Checks the script's name before anything else runs, so that one that cannot be
 // written is said plainly, before the terminal is taken.
 bool start() {
+    if (&keyRecord::recordsNothing != nullptr && keyRecord::recordsNothing) return false;
     const char* path = std::getenv("GLOZ_RECORD");
     if (!path || !*path) return false;
     if (!keyRecord::recordTo(path)) {

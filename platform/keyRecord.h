@@ -28,6 +28,11 @@
 
 namespace keyRecord {
 
+// A program that records no keys of its own defines this as true: the level
+// editor, whose keys are no game's and whose test runs record the game they
+// start. GLOZ_RECORD is then neither checked nor written by it.
+extern const bool recordsNothing;
+
 // Whether this run records.
 bool recording();
 // Starts a script at path (GLOZ_RECORD does this before main); false when it

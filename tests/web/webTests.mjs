@@ -1079,23 +1079,32 @@ test('pc: a file given by script with a name no folder can hold is refused, and 
     await waitForText(page, 'S - Speed: Slow', 'the menu still reading keys');
 });
 
-test('pc: with a speed of 0x7fff stored, Esc ends a level file\'s game within a second', async (browser) => {
-    const page = await openPage(browser, 'pc');
-    await waitForText(page, 'Press SPACE to play!');
-    // Stored as a damaged options file would be; the level file's run reads it.
-    await page.eval(`localStorage.setItem('gloz4/gloz.cfg', '000100ff7f0105')`);
-    const rows = roomRows();
-    rows[10] = '#' + ' '.repeat(10) + 'SLOWEST' + ' '.repeat(21) + '#';
-    await chooseFile(page, writeLevel('slowest.glz', rows));
-    await waitForText(page, 'SLOWEST', 'the level file');
-    check(await page.eval(`Array.from(gloz4.run.module.FS.readFile('gloz.cfg')).join()`) === '0,1,0,255,127,1,5',
-        'the level file does not play with the stored options');
-    await page.waitFor('gloz4.run.ticksSeen > 3', 'the game to wait');
-    await keyDown(page, 'Escape');
-    const back = await withinLimit('the menu after Esc', waitForText(page, 'Press SPACE to play!', 'the menu again'));
-    await keyUp(page, 'Escape');
-    console.log(`     menu back ${back.ms} ms after Esc`);
-});
+// A level file chosen, and a level link opened afresh: each plays in test mode
+// with the stored options.
+for (const by of ['file', 'link']) {
+    test(`pc: with a speed of 0x7fff stored, Esc ends the game of a level ${by} within a second`, async (browser) => {
+        const page = await openPage(browser, 'pc');
+        await waitForText(page, 'Press SPACE to play!');
+        // Stored as a damaged options file would be; the level's run reads it.
+        await page.eval(`localStorage.setItem('gloz4/gloz.cfg', '000100ff7f0105')`);
+        const path = writeLevel('slowest.glz', linkedRoomRows('LATE'));
+        if (by === 'file') {
+            await chooseFile(page, path);
+        } else {
+            // Opened afresh: the address, then a load of it.
+            await page.navigate(runLevelTool(['to-link', path, pageUrl('pc')]).trim());
+            await page.reload();
+        }
+        await waitForText(page, 'LATE', `the level ${by}`);
+        check(await page.eval(`Array.from(gloz4.run.module.FS.readFile('gloz.cfg')).join()`) === '0,1,0,255,127,1,5',
+            `the level ${by} does not play with the stored options`);
+        await page.waitFor('gloz4.run.ticksSeen > 3', 'the game to wait');
+        await keyDown(page, 'Escape');
+        const back = await withinLimit('the menu after Esc', waitForText(page, 'Press SPACE to play!', 'the menu again'));
+        await keyUp(page, 'Escape');
+        console.log(`     menu back ${back.ms} ms after Esc`);
+    });
+}
 
 // The boxes of what a phone shows: the picture, the bar, and every button of
 // the pads that can be touched now.

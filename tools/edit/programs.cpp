@@ -8,13 +8,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/keyRecord.h"
+
+// The editor's own keys make no key script; its test runs record the game.
+const bool keyRecord::recordsNothing = true;
 
 namespace edit {
 
@@ -34,6 +41,22 @@ std::string programBeside(const std::string& name, const std::string& inBuildTre
     return beside.string();
 }
 
+namespace {
+
+// A signal that asks us to end, while a program of ours runs: it is passed on,
+// and taken for ourselves once the program has ended, so that the program gives
+// the terminal (or its window) back before we say what we kept.
+constexpr int passedOn[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+volatile sig_atomic_t runningChild = 0;
+volatile sig_atomic_t endingSignal = 0;
+
+void passOn(int sig) {
+    endingSignal = sig;
+    if (runningChild > 0) kill(static_cast<pid_t>(runningChild), sig);
+}
+
+}  // namespace
+
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& dir, const std::vector<std::string>& env, bool capture,
                      int limitSeconds) {
@@ -52,6 +75,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
+    const pid_t editor = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
         r.error = std::string("cannot start a process: ") + std::strerror(errno);
@@ -62,6 +86,9 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
         return r;
     }
     if (pid == 0) {
+        // Ended with us: a game left behind by an editor killed meanwhile would
+        // keep the terminal (or a window) that we gave back.
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != editor) _exit(127);
         if (capture) {
             dup2(pipeFds[1], 1);
             const int null = open("/dev/null", O_WRONLY);
@@ -75,6 +102,17 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
         _exit(127);
     }
     r.started = true;
+    struct sigaction pass {};
+    sigfillset(&pass.sa_mask);
+    pass.sa_handler = passOn;
+    struct sigaction before[std::size(passedOn)] = {};
+    bool passing[std::size(passedOn)] = {};
+    runningChild = pid;
+    endingSignal = 0;
+    // One we ignore (nohup) stays ignored, and is not passed on either.
+    for (size_t i = 0; i < std::size(passedOn); ++i)
+        passing[i] = sigaction(passedOn[i], nullptr, &before[i]) == 0 &&
+                     before[i].sa_handler != SIG_IGN && sigaction(passedOn[i], &pass, nullptr) == 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
     if (capture) {
         close(pipeFds[1]);
@@ -104,6 +142,10 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    runningChild = 0;
+    for (size_t i = 0; i < std::size(passedOn); ++i)
+        if (passing[i]) sigaction(passedOn[i], &before[i], nullptr);
+    if (const int sig = endingSignal) raise(sig);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (WIFEXITED(status) && r.exitCode == 127) r.error = "cannot start " + program;
     return r;

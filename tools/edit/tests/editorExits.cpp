@@ -210,6 +210,85 @@ INSTANTIATE_TEST_SUITE_P(Ways, EditorWayOut, testing::ValuesIn(waysOut),
                              return std::string(info.param.name);
                          });
 
+// The process whose parent is pid, or 0.
+pid_t childOf(pid_t pid) {
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = readFile(e.path() / "stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        // ") S PPID ..."
+        if (std::atol(stat.c_str() + close + 4) == pid) return std::atoi(name.c_str());
+    }
+    return 0;
+}
+
+// Whether pid has ended (gone, or a zombie waiting for its new parent).
+bool ended(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0;
+}
+
+// The editor ended by a signal while its test run plays: the game it started
+// ends first, giving the terminal back, and the editor then says what it kept.
+// The editor runs from a shell with job control, as an author starts it, so that
+// the terminal stays open after it.
+TEST(EditorTestRun, EndsWithAnEditorEndedBySignal) {
+    for (const int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        TempDir dir;
+        fs::copy_file(shippedDir / "first.glz", dir.path / "first.glz");
+        PtyProcess shell(dir.path,
+                         {"/bin/sh", "-c",
+                          "set -m; \"$0\" first.glz; echo \"editor ended $?\"; read x", GLOZ_EDIT},
+                         EditorPty::options(40, 25));
+        pid_t editor = 0;
+        pid_t game = 0;
+        // Whatever fails, nothing is left running in a job of its own.
+        struct EndAtLast {
+            const pid_t& pid;
+            ~EndAtLast() {
+                if (pid > 0 && !ended(pid)) kill(pid, SIGKILL);
+            }
+        } endEditor{editor}, endGame{game};
+        ASSERT_TRUE(shell.waitFor(
+            [&] {
+                editor = childOf(shell.pid());
+                return editor != 0 && !shell.screen().row(infoRow + 1).empty();
+            },
+            8000));
+        shell.send("\x1b[B\x1b[Cd\x1b[D");
+        ASSERT_TRUE(shell.waitFor(
+            [&] { return shell.screen().row(infoRow).rfind("3:3 ♦ diamond", 0) == 0; }, 8000));
+        shell.send("t");
+        ASSERT_TRUE(shell.waitFor(
+            [&] {
+                for (int y = 0; y < 25; ++y)
+                    if (shell.screen().row(y).find("Gloz 4.0g Beta") != std::string::npos)
+                        return (game = childOf(editor)) != 0;
+                return false;
+            },
+            8000))
+            << "the test run's game";
+        kill(editor, sig);
+        ASSERT_TRUE(shell.waitFor(
+            [&] { return shell.output().find("editor ended") != std::string::npos; }, 8000));
+        EXPECT_NE(shell.output().find("editor ended " + std::to_string(128 + sig)),
+                  std::string::npos);
+        EXPECT_EQ(readFile(dir.path / "first.glz.unsaved"), firstWithDiamond());
+        // Said once the game has given the terminal back (its last leaving of the
+        // alternate screen), where the author sees it.
+        const std::string& out = shell.output();
+        const size_t kept = out.find("gloz4-edit: unsaved changes kept in first.glz.unsaved");
+        EXPECT_NE(kept, std::string::npos) << out;
+        EXPECT_LT(out.rfind("\x1b[?1049l"), kept) << out.substr(kept);
+        EXPECT_TRUE(shell.waitFor([&] { return ended(game); }, 8000))
+            << "the game plays on without its editor";
+    }
+}
+
 // Where the editor cannot start, no edit can have been made.
 TEST(EditorNeverStarted, WritesNothingWithoutATerminalOrOnATooSmallOne) {
     for (const bool newLevel : {false, true}) {
@@ -522,6 +601,44 @@ TEST(EditorNeverStarted, EditsKeptByAnEarlierRunAreSaidAtTheStart) {
     e.pty.send("\x03");
     EXPECT_EQ(e.pty.exitCode(8000), 130);
     EXPECT_EQ(readFile(dir.path / "first.glz.unsaved"), firstWithDiamond());
+}
+
+// GLOZ_RECORD set in the author's shell is the game's, not the editor's: the
+// editor's keys never replace an earlier script, and a name the game would
+// refuse does not keep the editor from starting.
+TEST(EditorKeys, GlozRecordInTheShellIsLeftToTheGame) {
+    const struct {
+        const char* what;
+        const char* record;  // GLOZ_RECORD, in the level's folder
+        bool folder;         // a folder by that name instead of a script
+    } cases[] = {
+        {"an earlier script", "run.keys", false},
+        {"a folder", "keys", true},
+    };
+    const std::string earlier = "# an earlier game's keys\n0 Right down\nend 5\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        fs::copy_file(shippedDir / "first.glz", dir.path / "first.glz");
+        if (c.folder)
+            fs::create_directory(dir.path / c.record);
+        else
+            writeBytes(dir.path / c.record, earlier);
+        setenv("GLOZ_RECORD", c.record, 1);
+        EditorPty e(dir.path, "first.glz");
+        unsetenv("GLOZ_RECORD");
+        ASSERT_TRUE(e.ready()) << e.pty.output();
+        ASSERT_TRUE(e.edit());
+        e.pty.send("\x1b");
+        ASSERT_TRUE(e.says("Quit without saving? (y/n)")) << e.message();
+        e.pty.send("y");
+        EXPECT_EQ(e.pty.exitCode(8000), 0);
+        if (c.folder)
+            EXPECT_TRUE(fs::is_directory(dir.path / c.record));
+        else
+            EXPECT_EQ(readFile(dir.path / c.record), earlier);
+        EXPECT_EQ(e.pty.output().find("GLOZ_RECORD"), std::string::npos) << e.afterLeaving();
+    }
 }
 
 // A save killed mid-way left its temporary file; the next save clears it.
