@@ -40,6 +40,7 @@
 #include "platform/sdl/sdlPointer.h"
 #include "platform/sdl/sdlPresent.h"
 #include "platform/sdl/sdlWindow.h"
+#include "platform/sdl/x11Errors.h"
 #include "platform/textScreen.h"
 #include "platform/vga/vgaPicture.h"
 
@@ -198,8 +199,11 @@ void enter() {
     // On X the window's own surface, shared memory drawn by us cell by cell, not
     // a GL texture that SDL would upload and scale whole at every present. Other
     // drivers (Wayland) have no surface of their own but that texture.
-    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        driver && std::strcmp(driver, "x11") == 0) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        sdl::ignoreLateWakeups();
+    }
     // Controllers are a bonus: without their subsystem the keyboard still plays.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     int scale = 1;
