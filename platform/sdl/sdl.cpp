@@ -158,13 +158,10 @@ void flush() {
 
 void leave() {
     if (phase != Phase::active) return;
-    for (Pad& p : pads)
-        if (p.controller) SDL_GameControllerClose(p.controller);
-    for (Pad& p : pads) p = Pad{};
-    sdl::closePicture();
-    SDL_DestroyWindow(window);
-    window = nullptr;
-    SDL_Quit();
+    // The window is only hidden: it goes with the process, which ends soon after.
+    // Closing SDL down here raced its own wakeups and the X server on a loaded
+    // machine: now and then an X error or a crash in the middle of the exit.
+    SDL_HideWindow(window);
     if (trace) std::fclose(trace);
     trace = nullptr;
     phase = Phase::restored;
@@ -182,6 +179,19 @@ void enter() {
     // which the code handles, as in the terminal.
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
+    if (window) {
+        // Back after a leave: the same window again.
+        SDL_ShowWindow(window);
+        SDL_RaiseWindow(window);
+        if (const char* path = std::getenv("GLOZ_SDL_TRACE")) trace = std::fopen(path, "w");
+        std::memset(keyHeld, 0, sizeof keyHeld);
+        std::memset(padIsDown, 0, sizeof padIsDown);
+        shownValid = false;
+        phase = Phase::active;
+        dirty = true;
+        repaint = true;
+        return;
+    }
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         fail("needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set)", nullptr);
     // Ctrl-C in the starting terminal ends us as it ends any program; SDL would
@@ -198,8 +208,10 @@ void enter() {
     // On X the window's own surface, shared memory drawn by us cell by cell, not
     // a GL texture that SDL would upload and scale whole at every present. Other
     // drivers (Wayland) have no surface of their own but that texture.
-    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        driver && std::strcmp(driver, "x11") == 0) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     // Controllers are a bonus: without their subsystem the keyboard still plays.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     int scale = 1;
