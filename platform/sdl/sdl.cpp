@@ -172,8 +172,10 @@ void leaveAtExit() {
     restoredLines.flush();
 }
 
+void openWindow();
+
 // enter
-// Checks that there is a display, then opens the window.
+// Opens the window, or shows it again after a leave.
 void enter() {
     // Writes past a file size limit or into a closed pipe fail with an error,
     // which the code handles, as in the terminal.
@@ -183,15 +185,28 @@ void enter() {
         // Back after a leave: the same window again.
         SDL_ShowWindow(window);
         SDL_RaiseWindow(window);
-        if (const char* path = std::getenv("GLOZ_SDL_TRACE")) trace = std::fopen(path, "w");
-        std::memset(keyHeld, 0, sizeof keyHeld);
-        std::memset(padIsDown, 0, sizeof padIsDown);
-        shownValid = false;
-        phase = Phase::active;
-        dirty = true;
-        repaint = true;
-        return;
+    } else {
+        openWindow();
     }
+    if (const char* path = std::getenv("GLOZ_SDL_TRACE")) trace = std::fopen(path, "w");
+    static bool once = false;
+    if (!once) {
+        once = true;
+        std::atexit(leaveAtExit);
+        // A window has nothing to give back, but the program may have work to keep.
+        posix::catchEndingSignals();
+    }
+    std::memset(keyHeld, 0, sizeof keyHeld);
+    std::memset(padIsDown, 0, sizeof padIsDown);
+    shownValid = false;
+    phase = Phase::active;
+    dirty = true;
+    repaint = true;
+}
+
+// openWindow
+// Checks that there is a display, then opens SDL and the window.
+void openWindow() {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         fail("needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set)", nullptr);
     // Ctrl-C in the starting terminal ends us as it ends any program; SDL would
@@ -208,10 +223,8 @@ void enter() {
     // On X the window's own surface, shared memory drawn by us cell by cell, not
     // a GL texture that SDL would upload and scale whole at every present. Other
     // drivers (Wayland) have no surface of their own but that texture.
-    if (const char* driver = SDL_GetCurrentVideoDriver();
-        driver && std::strcmp(driver, "x11") == 0) {
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
     // Controllers are a bonus: without their subsystem the keyboard still plays.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     int scale = 1;
@@ -224,20 +237,6 @@ void enter() {
     SDL_SetWindowMinimumSize(window, 320, 240);
     if (!sdl::openPicture(window)) fail("cannot draw in the window", SDL_GetError());
     SDL_StartTextInput();
-    if (const char* path = std::getenv("GLOZ_SDL_TRACE")) trace = std::fopen(path, "w");
-    static bool once = false;
-    if (!once) {
-        once = true;
-        std::atexit(leaveAtExit);
-        // A window has nothing to give back, but the program may have work to keep.
-        posix::catchEndingSignals();
-    }
-    std::memset(keyHeld, 0, sizeof keyHeld);
-    std::memset(padIsDown, 0, sizeof padIsDown);
-    shownValid = false;
-    phase = Phase::active;
-    dirty = true;
-    repaint = true;
 }
 
 void toggleFullScreen() {

@@ -4,20 +4,9 @@
 #         [-DDEVICES=devices.js] -P makePage.cmake
 cmake_minimum_required(VERSION 3.25)
 file(READ "${SHELL}" page)
-# Each @INCLUDE:name.js@ in the shell becomes that file of the shell's folder,
-# so that the page's own scripts can live in files of their own.
 get_filename_component(shell_dir "${SHELL}" DIRECTORY)
-string(REGEX MATCHALL "@INCLUDE:[A-Za-z0-9_.-]+@" includes "${page}")
-list(REMOVE_DUPLICATES includes)
-foreach(token IN LISTS includes)
-  string(REGEX REPLACE "^@INCLUDE:(.*)@$" "\\1" name "${token}")
-  file(READ "${shell_dir}/${name}" included)
-  string(FIND "${included}" "</script" closing)
-  if(NOT closing EQUAL -1)
-    message(FATAL_ERROR "${name} holds a closing script tag and cannot be put in a page as it is")
-  endif()
-  string(REPLACE "${token}" "${included}" page "${page}")
-endforeach()
+include(${shell_dir}/includeScripts.cmake)
+include_scripts(page "${shell_dir}")
 file(READ "${SCRIPT}" script)
 string(FIND "${script}" "</script" closing)
 if(NOT closing EQUAL -1)
