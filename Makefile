@@ -1,22 +1,27 @@
-# A thin layer over CMake: `make play`, `make test`.
-BUILD ?= build
-ASAN_BUILD ?= build-asan
-CLANG_BUILD ?= build-clang
-CLANG_CXX ?= clang++
+# A thin layer over CMake's presets (CMakePresets.json): `make play`, `make test`.
+# Each build has its folder: build/ (release), build-asan/, build-clang/,
+# build-web/, build-bench/, build-libfuzzer/.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# Emscripten's optimiser finds Debian's acorn there.
+export NODE_PATH := $(if $(NODE_PATH),$(NODE_PATH):,)/usr/share/nodejs
 
-.PHONY: all build play play-palm play-levels play-sdl play-palm-sdl test test-plain test-asan test-clang format format-check bench clean fuzz install package web test-web bench-web level-tool
+CONFIGURE = cmake --preset $(1) $(CMAKE_FLAGS) >/dev/null
+BUILD_PRESET = cmake --build --preset $(1) -j $(JOBS)
+TEST_PRESET = ctest --preset $(1) -j $(JOBS)
+
+.PHONY: all build play play-palm play-levels play-sdl play-palm-sdl test test-plain test-asan \
+	test-clang test-web format format-check bench bench-web clean fuzz install package web level-tool
 
 all: build
 
 build:
-	cmake -S . -B $(BUILD) -DGLOZ_WERROR=ON $(CMAKE_FLAGS) >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
+	$(call CONFIGURE,release)
+	$(call BUILD_PRESET,release)
 
 # The games play a copy of the shipped levels in the build folder and keep their
 # options there, so the source tree stays as it is.
-PLAY_DIR = $(BUILD)/play
+PLAY_DIR = build/play
 
 play-levels: build
 	mkdir -p $(PLAY_DIR)
@@ -32,11 +37,11 @@ play-palm: play-levels
 SDL_MISSING = was not built: it needs libsdl2-dev and console-setup-linux
 
 play-sdl: play-levels
-	@test -x $(BUILD)/gloz4-pc-sdl || { echo "gloz4-pc-sdl $(SDL_MISSING)"; exit 1; }
+	@test -x build/gloz4-pc-sdl || { echo "gloz4-pc-sdl $(SDL_MISSING)"; exit 1; }
 	cd $(PLAY_DIR) && ../gloz4-pc-sdl
 
 play-palm-sdl: play-levels
-	@test -x $(BUILD)/gloz4-palm-sdl || { echo "gloz4-palm-sdl $(SDL_MISSING)"; exit 1; }
+	@test -x build/gloz4-palm-sdl || { echo "gloz4-palm-sdl $(SDL_MISSING)"; exit 1; }
 	cd $(PLAY_DIR) && ../gloz4-palm-sdl
 
 # Programs to $(PREFIX)/bin, levels to $(PREFIX)/share/gloz4/levels, and so on,
@@ -44,28 +49,35 @@ play-palm-sdl: play-levels
 PREFIX ?= /usr/local
 
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
-# A Debian package, gloz4_VERSION_ARCH.deb in $(BUILD).
+# A Debian package, gloz4_VERSION_ARCH.deb in build/.
 package: build
-	cd $(BUILD) && cpack -G DEB
+	cd build && cpack -G DEB
 
-# Every test, in a plain build, again under the sanitizers and again built by
-# clang (which warns where GCC does not), the web pages in a browser; then the format check.
-test: test-plain test-asan test-clang test-web format-check
+# Every test: the plain build's (with the pages in a browser), again under the
+# sanitizers and again built by clang (which warns where GCC does not); then
+# the format check. `ctest --test-dir build -L LABEL` picks a part: rules,
+# terminal, window, web, install, edit, tools, checks.
+test: test-plain test-asan test-clang format-check
 
 test-plain: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(call TEST_PRESET,release)
 
 test-asan:
-	cmake -S . -B $(ASAN_BUILD) -DGLOZ_WERROR=ON -DGLOZ_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DGLOZ_LEVEL_SEARCH_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	$(call CONFIGURE,asan)
+	$(call BUILD_PRESET,asan)
+	$(call TEST_PRESET,asan)
 
 test-clang:
-	cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=$(CLANG_CXX) -DGLOZ_WERROR=ON -DGLOZ_LEVEL_SEARCH_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
-	cmake --build $(CLANG_BUILD) -j $(JOBS)
-	ctest --test-dir $(CLANG_BUILD) --output-on-failure -j $(JOBS)
+	$(call CONFIGURE,clang)
+	$(call BUILD_PRESET,clang)
+	$(call TEST_PRESET,clang)
+
+# The pages in headless Chromium alone (they skip, saying so, where emscripten,
+# nodejs or chromium is missing).
+test-web: build
+	$(call TEST_PRESET,web)
 
 # The tracked C++ sources (every one outside the build folders, in a tree that
 # is no git checkout), formatted by .clang-format: `make format` rewrites them in
@@ -80,90 +92,43 @@ format:
 format-check:
 	@tools/checks/format.sh $(FORMAT_FILES)
 
-# Benchmarks in a release build of their own: figures, never a failure.
-BENCH_BUILD ?= build-bench
+# The browser pages: build-web/web/gloz4-pc.html, gloz4-palm.html, index.html and
+# the editor's gloz4-edit.html, built with Emscripten.
+web:
+	$(call CONFIGURE,web)
+	$(call BUILD_PRESET,web)
+
+# gloz4-level alone, in the plain build.
+level-tool:
+	$(call CONFIGURE,release)
+	$(call BUILD_PRESET,release) --target gloz4-level
+
+# Benchmarks in a Release build of their own: figures, never a failure.
 BENCH_LEVEL ?= $(firstword $(wildcard levels/zapper.glz) $(sort $(wildcard levels/*.glz)))
 BENCH_SECONDS ?= 10
 
 bench:
 	bench/needPackages.sh
-	cmake -S . -B $(BENCH_BUILD) -DGLOZ_WERROR=ON -DGLOZ_BENCH=ON -DGLOZ_TESTS=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target gloz-bench spinWait gloz4-pc
-	if cmake --build $(BENCH_BUILD) --target help | grep -q gloz4-edit-sdl; then \
-		cmake --build $(BENCH_BUILD) -j $(JOBS) --target gloz4-pc-sdl gloz4-edit-sdl; fi
-	{ if [ -x $(BENCH_BUILD)/bench/gloz-bench ]; then $(BENCH_BUILD)/bench/gloz-bench; fi; \
-	  bench/cpuWait.sh $(BENCH_BUILD)/gloz4-pc $(BENCH_BUILD)/bench/spinWait $(BENCH_LEVEL) $(BENCH_SECONDS); \
-	  echo; \
-	  if [ -x $(BENCH_BUILD)/gloz4-pc-sdl ] && [ -x $(BENCH_BUILD)/gloz4-edit-sdl ]; then \
-	    bench/cpuWindow.sh $(BENCH_BUILD)/gloz4-pc-sdl $(BENCH_LEVEL) $(BENCH_SECONDS); \
-	    bench/cpuWindow.sh $(BENCH_BUILD)/gloz4-pc-sdl $(BENCH_LEVEL) $(BENCH_SECONDS) 1600x1200; \
-	    SDL_RENDER_DRIVER=software bench/cpuWindow.sh $(BENCH_BUILD)/gloz4-pc-sdl $(BENCH_LEVEL) $(BENCH_SECONDS); \
-	    bench/cpuWindow.sh $(BENCH_BUILD)/gloz4-pc-sdl - $(BENCH_SECONDS); \
-	    bench/cpuWindow.sh $(BENCH_BUILD)/gloz4-edit-sdl $(BENCH_LEVEL) $(BENCH_SECONDS); \
-	  else echo "cpu of the window programs: skipped, they were not built (libsdl2-dev, console-setup-linux)"; fi; \
-	  echo; \
-	  if command -v emcmake >/dev/null && command -v node >/dev/null && command -v chromium >/dev/null; then \
-	    $(MAKE) --no-print-directory bench-web; \
-	  else echo "cpu of the page: skipped, it needs emscripten, nodejs and chromium"; fi; \
-	} 2>&1 | tee $(BENCH_BUILD)/figures.txt
-	bench/headline.sh $(BENCH_BUILD)/figures.txt
+	$(call CONFIGURE,bench)
+	$(call BUILD_PRESET,bench)
+	MAKE="$(MAKE)" bench/run.sh build-bench $(BENCH_LEVEL) $(BENCH_SECONDS)
 
-clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(WEB_BUILD)
+# CPU of the browser while the game waits at "Normal" speed: figures only.
+bench-web: web
+	node tests/web/cpuWait.mjs build-web/web $(BENCH_SECONDS)
 
 # libFuzzer targets (clang), each run FUZZ_SECONDS seconds on its seeds from
 # tests/fuzz/corpus (the level targets on the shipped levels too); what they
-# find goes to $(FUZZ_BUILD)/findings.
-FUZZ_BUILD ?= build-libfuzzer
+# find goes to build-libfuzzer/findings.
 FUZZ_SECONDS ?= 60
-FUZZ_CXX ?= clang++
 # target:seed folder
 FUZZ_TARGETS ?= fuzz_level_pc:level fuzz_level_palm:level fuzz_level_list:level_list \
 	fuzz_options:options fuzz_key_script:key_script fuzz_key_decoder:key_decoder
 
 fuzz:
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DGLOZ_TESTS=OFF \
-		-DGLOZ_SANITIZE=ON -DGLOZ_FUZZ=ON -DGLOZ_WERROR=ON $(CMAKE_FLAGS) >/dev/null
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(foreach t,$(FUZZ_TARGETS),$(firstword $(subst :, ,$(t))))
-	@mkdir -p $(FUZZ_BUILD)/findings
-	@set -e; for t in $(FUZZ_TARGETS); do \
-		name=$${t%%:*}; seeds=$${t#*:}; \
-		mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
-		echo "== $$name, $(FUZZ_SECONDS) s"; \
-		extra=; [ "$$seeds" = level ] && extra=$(CURDIR)/levels; \
-		$(FUZZ_BUILD)/tests/fuzz/$$name -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-			-artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/findings/$$name- \
-			$(CURDIR)/$(FUZZ_BUILD)/corpus/$$name $(CURDIR)/tests/fuzz/corpus/$$seeds $$extra; \
-	done
+	$(call CONFIGURE,fuzz)
+	$(call BUILD_PRESET,fuzz)
+	tests/fuzz/run.sh build-libfuzzer $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
-# The browser pages: build-web/web/gloz4-pc.html, gloz4-palm.html and index.html,
-# built with Emscripten (its optimiser finds Debian's acorn through NODE_PATH).
-WEB_BUILD ?= build-web
-export NODE_PATH := $(if $(NODE_PATH),$(NODE_PATH):,)/usr/share/nodejs
-
-web:
-	emcmake cmake -S . -B $(WEB_BUILD) -DGLOZ_WERROR=ON -DGLOZ_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
-		-DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON $(CMAKE_FLAGS) >/dev/null
-	cmake --build $(WEB_BUILD) -j $(JOBS) --target web
-
-# gloz4-level alone, in the plain build.
-level-tool:
-	cmake -S . -B $(BUILD) -DGLOZ_WERROR=ON $(CMAKE_FLAGS) >/dev/null
-	cmake --build $(BUILD) -j $(JOBS) --target gloz4-level
-
-# CPU of the browser while the game waits at "Normal" speed: figures only.
-bench-web: web
-	node tests/web/cpuWait.mjs $(WEB_BUILD)/web $(BENCH_SECONDS)
-
-# The pages in headless Chromium, where emscripten and chromium are installed
-# (the game's pages, then the editor's); the level link cases also run
-# gloz4-level of the plain build.
-test-web:
-	@missing=; for t in emcmake em++ node chromium; do command -v $$t >/dev/null || missing="$$missing $$t"; done; \
-	if [ -n "$$missing" ]; then \
-		echo "SKIPPED: the browser tests need emscripten, nodejs and chromium (missing:$$missing)"; \
-	else \
-		$(MAKE) --no-print-directory web && $(MAKE) --no-print-directory level-tool && \
-		GLOZ_LEVEL_TOOL=$(CURDIR)/$(BUILD)/tools/level/gloz4-level node tests/web/webTests.mjs $(WEB_BUILD)/web && \
-		GLOZ_LEVEL_TOOL=$(CURDIR)/$(BUILD)/tools/level/gloz4-level node tests/web/editTests.mjs $(WEB_BUILD)/web; \
-	fi
+clean:
+	rm -rf build build-asan build-clang build-web build-bench build-libfuzzer

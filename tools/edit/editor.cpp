@@ -1,9 +1,8 @@
 // gloz4-edit FILE: the level in the game's own colours, a tile a key that paints
 // on, shapes and blocks, the mouse, the level checker's word after every change,
 // a test run in the game told in the editor's words, the solver, and F1's help.
-// Built for the terminal, as gloz4-edit-sdl for a window (GLOZ_EDIT_WINDOW), and
-// for the page gloz4-edit.html (GLOZ_EDIT_WEB), where the page keeps the level,
-// saves by a download and plays the test run.
+// The same for the terminal, a window and a page: what differs is in the
+// machine's own file that the program links (editorMachine.h).
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -20,52 +19,21 @@
 #include "platform/cp437.h"
 #include "platform/platform.h"
 #include "platform/pointer.h"
-#ifndef GLOZ_EDIT_WEB
-#include "platform/posix/endingSignal.h"
-#endif
 #include "tools/edit/editLevel.h"
+#include "tools/edit/editorMachine.h"
 #include "tools/edit/helpScreen.h"
 #include "tools/edit/levelFile.h"
 #include "tools/edit/shapes.h"
-#ifdef GLOZ_EDIT_WEB
-#include "tools/edit/webEditor.h"
-#else
-#include "tools/edit/programs.h"
-#include "tools/edit/runOutcome.h"
-#endif
 #include "tools/level/levelCheck.h"
-#ifdef GLOZ_EDIT_WINDOW
-#include "platform/sdl/sdlWindow.h"
-#endif
 
 namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(GLOZ_EDIT_WEB)
-constexpr const char* editorName = "gloz4-edit";
-bool windowClosed() { return false; }
-#elif defined(GLOZ_EDIT_WINDOW)
-constexpr const char* editorName = "gloz4-edit-sdl";
-constexpr const char* gameName = "gloz4-pc-sdl";  // the test run, in a window of its own
-bool windowClosed() { return sdl::windowClosed(); }
-#else
-constexpr const char* editorName = "gloz4-edit";
-constexpr const char* gameName = "gloz4-pc";  // the test run, in this terminal
-bool windowClosed() { return false; }
-#endif
-
-#ifdef GLOZ_EDIT_WEB
-constexpr bool onPage = true;
-#else
-constexpr bool onPage = false;
-#endif
-
 constexpr int paletteRow = 21;  // screen rows, 1-based
 constexpr int infoRow = 23;
 constexpr int checkRow = 24;
 constexpr int screenCols = 40;
-[[maybe_unused]] constexpr int solveSeconds = 30;
 
 constexpr int keyCtrlC = 3;
 constexpr int keyTab = 9;
@@ -79,9 +47,9 @@ constexpr uint8_t scanF1 = 59;
 constexpr uint8_t wallCode = 219;
 
 constexpr uint8_t textAttr = 7;
-constexpr uint8_t problemAttr = 0x4F;  // white on red
-constexpr uint8_t noteAttr = 0x1F;     // white on blue
-constexpr uint8_t markAttr = 0x70;     // black on grey: the marked block
+using edit::editor::noteAttr;
+using edit::editor::problemAttr;
+constexpr uint8_t markAttr = 0x70;  // black on grey: the marked block
 
 struct Editor {
     std::string path;
@@ -327,147 +295,16 @@ bool mayWriteOver() {
 
 void save() {
     const std::string bytes = currentBytes();
-#ifdef GLOZ_EDIT_WEB
-    edit::web::download(fs::path(ed.path).filename().string(), bytes);
+    if (!edit::machine::save(ed.path, bytes)) return;
     ed.savedBytes = bytes;
-    say("Saved " + ed.path + " as a download.");
-    return;
-#endif
-    if (!mayWriteOver()) return;
-    std::string error;
-    if (edit::saveFile(ed.path, bytes, error)) {
-        ed.savedBytes = bytes;
-        ed.fileThere = true;
-        ed.savedOnce = true;
-        ed.unedited = ed.history.grid();
-        keepRescueReady();
-        say("Saved " + ed.path + ".");
-    } else {
-        say("Not saved: " + error, problemAttr);
-    }
+    ed.fileThere = true;
+    ed.savedOnce = true;
+    ed.unedited = ed.history.grid();
+    keepRescueReady();
 }
 
-[[maybe_unused]] std::string readWhole(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-#ifndef GLOZ_EDIT_WEB
-// The level's name for the game: its file name, or a stand-in that fits.
-std::string runName() {
-    std::string name = fs::path(ed.path).filename().string();
-    if (name.empty() || name.size() + 1 > static_cast<size_t>(levelNameSize) - 8)
-        name = "level.glz";
-    return name;
-}
-
-// A copy of the level in a folder of its own, with the author's options.
-bool stageCopy(const std::string& dir, const std::string& name) {
-    std::string error;
-    if (!edit::saveFile(dir + "/" + name, currentBytes(), error)) {
-        say("Cannot make a copy to play: " + error, problemAttr);
-        return false;
-    }
-    std::error_code ec;
-    if (fs::is_regular_file("gloz.cfg", ec)) fs::copy_file("gloz.cfg", dir + "/gloz.cfg", ec);
-    return true;
-}
-
-// Keeps a key script as the level's proof, in proofs/ beside the level.
-void keepProof(const std::string& lead, const std::string& script) {
-    const fs::path level(ed.path);
-    const fs::path proofs =
-        (level.has_parent_path() ? level.parent_path() : fs::path(".")) / "proofs";
-    const std::string file = (proofs / (level.stem().string() + ".keys")).string();
-    std::error_code ec;
-    const std::string question = fs::exists(file, ec) ? " Replace " + file + " with these keys?"
-                                                      : " Keep the keys as " + file + "?";
-    if (!ask(lead + question)) {
-        say(lead);
-        return;
-    }
-    fs::create_directory(proofs, ec);
-    std::string error;
-    if (edit::saveFile(file, script, error))
-        say("Kept " + file + ".");
-    else
-        say("Not kept: " + error, problemAttr);
-}
-
-// How a run of keys ended, from the demo runner's replays of them: in a folder
-// without a level list the exit asks for a next level that is not there.
-edit::RunOutcome judgeKeys(const std::string& dir, const std::string& name,
-                           const std::string& keys) {
-    const std::string runner = edit::programBeside("gloz4-pc-demo");
-    const std::string cut = dir + "/cut.keys";
-    return edit::judgeRun(keys, [&](int32_t endTick) {
-        std::string error;
-        if (!edit::saveFile(cut, edit::scriptEndingAt(keys, endTick), error)) return std::string();
-        return edit::runProgram(runner, {"--end-in-pauses", name, "cut.keys"}, dir, {}, true, 0)
-            .output;
-    });
-}
-
-// The terminal given back to the shell's modes for the game, or the window
-// hidden while the game has its own, and taken again.
-void giveScreenAway(bool away) {
-#ifdef GLOZ_EDIT_WINDOW
-    sdl::hideWindow(away);
-#else
-    if (away) platform::setCursorType(platform::cursorNormal);
-    platform::textmode(away ? platform::textModeC80 : platform::textModeC40);
-#endif
-}
-
-// T: the level played by the game (gloz4-pc in this terminal, gloz4-pc-sdl in a
-// window of its own while ours is hidden), keys recorded, then back.
-void testRun() {
-    const std::string dir = edit::makeTempDir();
-    if (dir.empty()) {
-        say("Cannot make a folder to play in.", problemAttr);
-        return;
-    }
-    const std::string name = runName();
-    if (stageCopy(dir, name)) {
-        const std::string keys = dir + "/run.keys";
-        giveScreenAway(true);
-        const edit::RunResult r = edit::runProgram(edit::programBeside(gameName), {name}, dir,
-                                                   {"GLOZ_RECORD=" + keys}, false, 0);
-        giveScreenAway(false);
-        if (!r.started || !r.error.empty()) {
-            say(r.error, problemAttr);
-        } else {
-            std::string script = readWhole(keys);
-            const edit::RunOutcome o = judgeKeys(dir, name, script);
-            std::string told = "Test run " + edit::describe(o);
-            if (told.back() != '!' && told.back() != '.') told += '.';
-            if (o.kind == edit::RunOutcome::won) {
-                script = "# " + fs::path(ed.path).stem().string() + ": a test run in " +
-                         editorName + " that won\n" + script;
-                keepProof("A win! " + told, script);
-            } else {
-                say(told + " No win to keep.",
-                    o.kind == edit::RunOutcome::lost ? problemAttr : noteAttr);
-            }
-        }
-    }
-    edit::removeTree(dir);
-}
-
-#else
-// T: the level played by the game on the page, then back.
-void testRun() {
-    std::string told =
-        "Test run " + edit::web::testRun(fs::path(ed.path).filename().string(), currentBytes());
-    if (told.back() != '!' && told.back() != '.') told += '.';
-    say(told, told.find(" lost: ") != std::string::npos ? problemAttr : noteAttr);
-}
-#endif
-
-// The solver on the level as it stands, for a limited time; on a level the
-// checker refuses, the first reason instead.
+// The solver on the level as it stands, for a limited time (where there is
+// one); on a level the checker refuses, the first reason instead.
 void solve() {
     if (!ed.problems.empty()) {
         const levelTool::Problem& pr = ed.problems.front();
@@ -478,35 +315,7 @@ void solve() {
             problemAttr);
         return;
     }
-#ifdef GLOZ_EDIT_WEB
-    say("The solver is not in the page: gloz4-solve on a desktop finds a win.");
-#else
-    const std::string dir = edit::makeTempDir();
-    if (dir.empty()) {
-        say("Cannot make a folder to solve in.", problemAttr);
-        return;
-    }
-    const std::string name = runName();
-    if (stageCopy(dir, name)) {
-        say("Looking for a win, for up to " + std::to_string(solveSeconds) + " s...");
-        draw();
-        platform::clockTicks();  // shows the screen
-        const edit::RunResult r =
-            edit::runProgram(edit::programBeside("gloz4-solve", "tools/solver/gloz4-solve"), {name},
-                             dir, {}, true, solveSeconds);
-        const size_t endAt = r.output.rfind("\nend ");
-        if (!r.started) {
-            say(r.error, problemAttr);
-        } else if (r.timedOut || r.exitCode != 0 || endAt == std::string::npos) {
-            say("No win: not found within the limit.");
-        } else {
-            const int frames = std::atoi(r.output.c_str() + endAt + 5) - 2;
-            keepProof("A win in " + std::to_string(frames) + (frames == 1 ? " frame." : " frames."),
-                      r.output);
-        }
-    }
-    edit::removeTree(dir);
-#endif
+    edit::machine::solve();
 }
 
 void moveCursor(int dx, int dy) {
@@ -636,7 +445,7 @@ bool handleKey(int k) {
     // Where Ctrl-C is a key (a window), it ends the editor as a terminal's does.
     if (k == keyCtrlC) platform::exitProgram(130);
     // A window closed: its Esc comes for ever, so no question can be answered.
-    if (k == keyEsc && windowClosed()) {
+    if (k == keyEsc && edit::machine::windowClosed()) {
         closedByWindow = true;
         return false;
     }
@@ -670,7 +479,7 @@ bool handleKey(int k) {
         return true;
     }
     // The page keeps the level: there is nothing to quit to.
-    if constexpr (onPage) {
+    if (edit::machine::onPage) {
         if (k == keyEsc || k == keyCtrlQ) {
             say("The page keeps the level as it stands: F1 for help.");
             return true;
@@ -702,7 +511,7 @@ bool handleKey(int k) {
         return true;
     }
     if (k == 't' || k == 'T') {
-        testRun();
+        edit::machine::testRun();
         return true;
     }
     if (k == '?') {
@@ -718,37 +527,12 @@ bool handleKey(int k) {
 
 bool quitChosen = false;
 
-#ifndef GLOZ_EDIT_WEB
-// At any other way out (Ctrl-C, a terminal gone too small, a window closed, a
-// signal) edits not saved go to a file beside the level instead of being lost.
-// Runs after the terminal is given back, so that its line is seen; where the
-// editor never started or nothing was edited, nothing is held and nothing is
-// written.
-void keepUnsavedAtExit() {
-    if (!quitChosen) edit::rescueNow();
-}
-
-void keepUnsavedOnSignal(int) { edit::rescueNow(); }
-#endif
-
-#if defined(GLOZ_EDIT_WEB)
-const char* const usageText = "usage: gloz4-edit FILE\n";
-#elif defined(GLOZ_EDIT_WINDOW)
-const char* const usageText =
-    "usage: gloz4-edit-sdl FILE\n"
-    "  edits the level FILE (a new one if it does not exist) in a window\n";
-#else
-const char* const usageText =
-    "usage: gloz4-edit FILE\n"
-    "  edits the level FILE (a new one if it does not exist) in the terminal\n";
-#endif
-
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2 || argv[1][0] == '\0' || std::strcmp(argv[1], "--help") == 0 ||
         std::strcmp(argv[1], "-h") == 0) {
-        std::fputs(usageText, argc == 2 && argv[1][0] == '-' ? stdout : stderr);
+        std::fputs(edit::machine::usage, argc == 2 && argv[1][0] == '-' ? stdout : stderr);
         return argc == 2 && argv[1][0] == '-' ? 0 : 2;
     }
     ed.path = argv[1];
@@ -756,8 +540,8 @@ int main(int argc, char** argv) {
     const bool isNew = file.kind == edit::LevelFile::Kind::missing;
     if (!isNew && file.kind != edit::LevelFile::Kind::level) {
         // The name as the terminal can show it, never as codes that steer it.
-        const std::string line = std::string(editorName) + ": cannot read " + ed.path + ": " +
-                                 edit::whyNotALevel(file) + "\n";
+        const std::string line = std::string(edit::machine::programName) + ": cannot read " +
+                                 ed.path + ": " + edit::whyNotALevel(file) + "\n";
         std::fputs(platform::cp437Visible(line).c_str(), stderr);
         return 1;
     }
@@ -770,14 +554,8 @@ int main(int argc, char** argv) {
     // A save that hits the file size limit fails with a message, not a signal.
     std::signal(SIGXFSZ, SIG_IGN);
 
-#ifndef GLOZ_EDIT_WEB
-    edit::prepareRescue(ed.path, editorName);
-    posix::setEndingHook(keepUnsavedOnSignal);
-    std::atexit(keepUnsavedAtExit);
-#endif
-#ifdef GLOZ_EDIT_WINDOW
-    sdl::setWindowTitle("Gloz IV level editor");
-#endif
+    edit::machine::keepUnsavedFrom(ed.path);
+    edit::machine::begin();
     platform::textmode(platform::textModeC40);
     platform::wantClicks(true);
     initColor();
@@ -788,18 +566,15 @@ int main(int argc, char** argv) {
         say("Not in the shipped form: Ctrl-S rewrites it so.");
     // Edits an earlier run kept: the next rescue would replace them unseen.
     std::error_code ec;
-    if (!onPage && fs::exists(edit::rescuePath(), ec))
+    if (!edit::machine::onPage && fs::exists(edit::rescuePath(), ec))
         say(edit::rescuePath() + " holds edits kept before; the next kept ones replace them.");
-    [[maybe_unused]] std::string kept;
+    std::string kept;  // the page keeps the level as first shown too
     for (;;) {
         draw();
-#ifdef GLOZ_EDIT_WEB
-        // The page keeps every change, so that a closed tab loses nothing.
         if (currentBytes() != kept) {
             kept = currentBytes();
-            edit::web::keepLevel(fs::path(ed.path).filename().string(), kept);
+            edit::machine::changed(ed.path, kept);
         }
-#endif
         if (!handleKey(platform::getch())) break;
         keepRescueReady();
     }
@@ -811,3 +586,16 @@ int main(int argc, char** argv) {
     platform::textmode(platform::textModeC80);
     return 0;
 }
+
+// What the machine's half asks of the editor.
+namespace edit::editor {
+
+const std::string& path() { return ed.path; }
+std::string currentBytes() { return ::currentBytes(); }
+void say(const std::string& text, uint8_t colour) { ::say(text, colour); }
+bool ask(const std::string& question) { return ::ask(question); }
+void draw() { ::draw(); }
+bool mayWriteOver() { return ::mayWriteOver(); }
+bool quitChosen() { return ::quitChosen; }
+
+}  // namespace edit::editor
