@@ -23,6 +23,10 @@ void sleepUs(int64_t us);
 // else asleep.
 void waitUntil(int64_t until, bool (*wait)(int64_t until));
 
+// A key read without a screen of ours: one byte of standard input, blocking;
+// its end as Esc.
+int readKeyByte();
+
 // Writes every byte to standard output, through interrupts and a full queue;
 // gives up once it is gone.
 void writeAll(const char* data, size_t n);

@@ -42,13 +42,12 @@
 #include "platform/pointer.h"
 #include "platform/posix/endingSignal.h"
 #include "platform/posix/posix.h"
-#include "platform/restoredLines.h"
-#include "platform/term/consoleGuardian.h"
-#include "platform/term/consoleKeys.h"
+#include "platform/screenMachine.h"
 #include "platform/term/keyDecoder.h"
-#include "platform/term/keyLinger.h"
+#include "platform/term/keyRouter.h"
 #include "platform/term/renderer.h"
-#include "platform/textScreen.h"
+#include "platform/term/vtGuardian.h"
+#include "platform/term/vtKeys.h"
 
 namespace {
 
@@ -59,14 +58,14 @@ constexpr int minRows = 25;
 constexpr int fdIn = 0;
 constexpr int fdOut = 1;
 
-enum class Phase { untouched, active, restored };
+using screenMachine::Phase;
+using screenMachine::phase;
+using screenMachine::setDirty;
+using screenMachine::wanted;
 
-platform::TextScreen wanted;
 term::Renderer renderer;
 std::string out;
-bool dirty = true;
 int bellsPending = 0;
-Phase phase = Phase::untouched;
 
 struct termios savedTermios;
 struct termios rawTermios;
@@ -84,7 +83,7 @@ size_t leaveLen = 0;
 bool switchToUtf8 = false;
 
 // How key releases reach us.
-enum class KeyMode { fallback, protocol, console };
+enum class KeyMode { fallback, protocol, vt };
 KeyMode keyMode = KeyMode::fallback;
 bool syncOutput = false;
 // Keyboard protocol flags: disambiguate, event types, shifted keys, all keys as codes.
@@ -94,16 +93,13 @@ constexpr int64_t probeWaitUs = 300'000;
 // The Linux console's keyboard mode before ours, its device name, and the pipe
 // that keeps the guardian process waiting while we live.
 int savedKbMode = K_XLATE;
-char consoleName[128] = "";
+char vtName[128] = "";
 int guardianPipe = -1;
-term::ConsoleKeys consoleKeys;
+term::VtKeys vtKeys;
 
 platform::KeyHandler handler = nullptr;
 term::KeyDecoder decoder;
-term::KeyLinger linger;
-uint8_t charQueue[64];
-size_t charHead = 0;
-size_t charCount = 0;
+term::KeyRouter router;
 
 using posix::monotonicUs;
 using posix::ticksAt;
@@ -119,9 +115,6 @@ int dragRow = 0;
 // Presses, and moves while a button is held, in the SGR form.
 constexpr const char* mouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 constexpr const char* mouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
-
-// Console text after the screen was given back.
-platform::RestoredLines restoredLines{writeAll};
 
 // [SECTION] output
 
@@ -140,8 +133,9 @@ term::Layout layoutFor(int cols, int rows) {
     term::Layout l;
     l.termCols = cols;
     l.termRows = rows;
-    l.cellWidth = wanted.cols() == 40 && cols >= 80 ? 2 : 1;
-    l.originX = cols > wanted.cols() * l.cellWidth ? (cols - wanted.cols() * l.cellWidth) / 2 : 0;
+    l.cellWidth = wanted().cols() == 40 && cols >= 80 ? 2 : 1;
+    l.originX =
+        cols > wanted().cols() * l.cellWidth ? (cols - wanted().cols() * l.cellWidth) / 2 : 0;
     l.originY = rows > platform::TextScreen::rows ? (rows - platform::TextScreen::rows) / 2 : 0;
     return l;
 }
@@ -176,7 +170,7 @@ bool multiplexed() {
 // answered a modern query, xterm, VTE and the terminals that name themselves.
 // Not tmux: it repeats only a character of one byte, and our blocks are three.
 bool repeatsCharacters() {
-    if (keyMode == KeyMode::console || multiplexed()) return false;
+    if (keyMode == KeyMode::vt || multiplexed()) return false;
     if (keyMode == KeyMode::protocol || syncOutput) return true;
     static const bool known = [] {
         for (const char* v : {"XTERM_VERSION", "VTE_VERSION"})
@@ -194,7 +188,7 @@ bool repeatsCharacters() {
 // flush
 // Brings the terminal to the wanted screen in one write.
 void flush() {
-    if (phase != Phase::active) return;
+    if (phase() != Phase::active) return;
     if (resizeWanted) {
         resizeWanted = 0;
         int cols = 0;
@@ -206,16 +200,16 @@ void flush() {
                 writeAll(out.data(), out.size());
             }
             tooSmall = small;
-            dirty = true;
+            setDirty(true);
             renderer.reset(layoutFor(cols, rows), colorsOf());
         }
     }
     if (repaintWanted) {
         repaintWanted = 0;
         renderer.reset(renderer.layout(), colorsOf());
-        dirty = true;
+        setDirty(true);
     }
-    if (tooSmall || (!dirty && bellsPending == 0)) return;
+    if (tooSmall || (!screenMachine::dirty() && bellsPending == 0)) return;
     // Room for the synchronized-output opening, should the update want it.
     static constexpr char syncBegin[] = "\x1b[?2026h";
     constexpr size_t room = sizeof syncBegin - 1;
@@ -223,12 +217,12 @@ void flush() {
     renderer.setRepeat(repeatsCharacters());
     // The Linux console has no bright backgrounds to draw a bright block as; a
     // multiplexer keeps no colour of what was erased in its copies of the screen.
-    renderer.setBrightBackgrounds(keyMode != KeyMode::console);
+    renderer.setBrightBackgrounds(keyMode != KeyMode::vt);
     renderer.setColouredErase(!multiplexed());
-    renderer.frame(wanted, out);
+    renderer.frame(wanted(), out);
     const size_t drawn = out.size() - room;
     for (; bellsPending > 0; --bellsPending) out += '\a';
-    dirty = false;
+    setDirty(false);
     if (out.size() == room) return;
     size_t from = room;
     if (syncOutput && term::wantsSync(drawn, renderer.repainted())) {
@@ -252,13 +246,13 @@ void append(char* buf, size_t& len, size_t cap, const char* s) {
 // mouseReports
 // Whether the terminal is to send them. Not on a Linux console in raw mode:
 // there a mouse report would come among the scan codes.
-bool mouseReports() { return clicksWanted && keyMode != KeyMode::console; }
+bool mouseReports() { return clicksWanted && keyMode != KeyMode::vt; }
 
 // isXterm
 // xterm itself, which names its version; not a console, where the keyboard is raw.
 bool isXterm() {
     const char* v = std::getenv("XTERM_VERSION");
-    return v && *v && keyMode != KeyMode::console;
+    return v && *v && keyMode != KeyMode::vt;
 }
 
 // buildSequences
@@ -272,16 +266,16 @@ void buildSequences() {
         append(enterSeq, enterLen, sizeof enterSeq, pushKeyboardFlags);
     // Pasted text marked as such, so that the decoder can drop it instead of
     // taking it for keys.
-    if (keyMode != KeyMode::console) append(enterSeq, enterLen, sizeof enterSeq, "\x1b[?2004h");
+    if (keyMode != KeyMode::vt) append(enterSeq, enterLen, sizeof enterSeq, "\x1b[?2004h");
     // The keypad in application mode, so that its keys (with Num Lock on too)
     // come as the keypad's and not as the main row's digits.
-    if (keyMode != KeyMode::console) append(enterSeq, enterLen, sizeof enterSeq, "\x1b=");
+    if (keyMode != KeyMode::vt) append(enterSeq, enterLen, sizeof enterSeq, "\x1b=");
     // xterm sends the main row's digits for the keypad while Num Lock is on,
     // application mode or not, unless its Num Lock handling is off: off for the
     // run, as the player had it after.
     if (isXterm()) append(enterSeq, enterLen, sizeof enterSeq, "\x1b[?1035s\x1b[?1035l");
     if (mouseReports()) append(enterSeq, enterLen, sizeof enterSeq, mouseOn);
-    if (keyMode == KeyMode::console) {
+    if (keyMode == KeyMode::vt) {
         // The console's palette set to the VGA colours, by ANSI number.
         for (int ansi = 0; ansi < 16; ++ansi) {
             const int pc = ((ansi & 1) << 2 | (ansi & 2) | (ansi & 4) >> 2) | (ansi & 8);
@@ -294,12 +288,11 @@ void buildSequences() {
     leaveLen = 0;
     if (keyMode == KeyMode::protocol) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[<u");
     if (syncOutput) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[?2026l");
-    if (keyMode != KeyMode::console)
-        append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[?2004l\x1b>");
+    if (keyMode != KeyMode::vt) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[?2004l\x1b>");
     if (isXterm()) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[?1035r");
     if (mouseReports()) append(leaveSeq, leaveLen, sizeof leaveSeq, mouseOff);
     append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
-    if (keyMode == KeyMode::console) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b]R");
+    if (keyMode == KeyMode::vt) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b]R");
     if (switchToUtf8) append(leaveSeq, leaveLen, sizeof leaveSeq, "\x1b%@");
 }
 
@@ -356,19 +349,19 @@ void leaveAsync(bool fromSignal, bool forGood) {
             break;
         }
     }
-    if (keyMode == KeyMode::console) ioctl(fdIn, KDSKBMODE, savedKbMode);
+    if (keyMode == KeyMode::vt) ioctl(fdIn, KDSKBMODE, savedKbMode);
     // Keys typed for the game, and replies to our queries, are not for the shell.
     if (forGood) tcflush(fdIn, TCIFLUSH);
     tcsetattr(fdIn, fromSignal ? TCSANOW : TCSADRAIN, &savedTermios);
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-// startConsoleGuardian
+// startVtGuardian
 // A small process that gives the console back if we die by a signal nobody can
 // catch (SIGKILL), opening it afresh by name should our death hang it up.
-void startConsoleGuardian() {
-    if (ttyname_r(fdIn, consoleName, sizeof consoleName) != 0) consoleName[0] = '\0';
-    term::GuardianSetup setup{fdIn, consoleName, savedKbMode, savedTermios, leaveSeq, leaveLen};
+void startVtGuardian() {
+    if (ttyname_r(fdIn, vtName, sizeof vtName) != 0) vtName[0] = '\0';
+    term::GuardianSetup setup{fdIn, vtName, savedKbMode, savedTermios, leaveSeq, leaveLen};
     guardianPipe = term::startGuardian(setup);
 }
 
@@ -389,7 +382,7 @@ void noticeIfTooSmallAsync() {
 // Puts the terminal in the game's modes again after a stop.
 void enterAsync() {
     tcsetattr(fdIn, TCSANOW, &rawTermios);
-    if (keyMode == KeyMode::console) ioctl(fdIn, KDSKBMODE, K_RAW);
+    if (keyMode == KeyMode::vt) ioctl(fdIn, KDSKBMODE, K_RAW);
     (void)!write(fdOut, enterSeq, enterLen);
     active = 1;
     repaintWanted = 1;
@@ -399,15 +392,15 @@ void enterAsync() {
 }
 
 void leave() {
-    if (phase != Phase::active) return;
+    if (phase() != Phase::active) return;
     leaveAsync(false, true);
     term::disarmGuardian(guardianPipe);
-    phase = Phase::restored;
+    screenMachine::setPhase(Phase::restored);
 }
 
 void leaveAtExit() {
     leave();
-    restoredLines.flush();
+    screenMachine::flushRestoredLines();
 }
 
 void installSignals();
@@ -483,7 +476,7 @@ void enter() {
     // On a Linux virtual console the keyboard gives us its scan codes itself.
     if (console) {
         savedKbMode = kbMode;
-        keyMode = KeyMode::console;
+        keyMode = KeyMode::vt;
     }
     buildSequences();
     static bool once = false;
@@ -493,16 +486,16 @@ void enter() {
         std::atexit(leaveAtExit);
     }
     tcsetattr(fdIn, TCSANOW, &rawTermios);
-    if (keyMode == KeyMode::console) {
-        startConsoleGuardian();
+    if (keyMode == KeyMode::vt) {
+        startVtGuardian();
         ioctl(fdIn, KDSKBMODE, K_RAW);
     }
     writeAll(enterSeq, enterLen);
     active = 1;
-    phase = Phase::active;
+    screenMachine::setPhase(Phase::active);
     probeTerminal();
     renderer.reset(layoutFor(cols, rows), colorsOf());
-    dirty = true;
+    setDirty(true);
 }
 
 // [SECTION] signals
@@ -585,33 +578,12 @@ void installSignals() {
 
 [[noreturn]] void quitOnCtrlC() {
     leave();
-    restoredLines.flush();
+    screenMachine::flushRestoredLines();
     std::exit(130);
 }
 
 void queueChar(uint8_t c) {
-    if (charCount == sizeof charQueue) return;
-    charQueue[(charHead + charCount) % sizeof charQueue] = c;
-    keyRecord::menuChar(c);
-    ++charCount;
-}
-
-// Whether the terminal in protocol mode has sent an event of its own for a key
-// that it pressed in the bare form; the keys pressed so, not yet confirmed.
-bool bareConfirmed = false;
-bool barePressed[128] = {};
-
-bool isModifierKey(uint8_t scan) {
-    switch (scan) {
-    case 29:
-    case 42:
-    case 54:
-    case 56:
-    case 58:
-    case 69:
-    case 70: return true;
-    default: return false;
-    }
+    if (screenMachine::queueChar(c)) keyRecord::menuChar(c);
 }
 
 // takeTerminalClick
@@ -621,7 +593,7 @@ bool isModifierKey(uint8_t scan) {
 void takeTerminalClick(int x, int y, platform::ClickKind kind) {
     int col = 0;
     int row = 0;
-    if (!clicksWanted || !term::cellAt(renderer.layout(), wanted.cols(), x, y, col, row)) return;
+    if (!clicksWanted || !term::cellAt(renderer.layout(), wanted().cols(), x, y, col, row)) return;
     // A 40-column screen takes two terminal cells a cell: a move inside one is none.
     if (kind == platform::ClickKind::drag && col == dragCol && row == dragRow) return;
     dragCol = col;
@@ -633,13 +605,9 @@ void takeTerminalClick(int x, int y, platform::ClickKind kind) {
     queueChar(static_cast<uint8_t>(platform::clickScan));
 }
 
-// typedKey
-// A key the terminal typed, with no release to follow: its make, unless it is a
-// second tap, whose break goes first and whose make comes a moment later.
-void typedKey(uint8_t scan, int64_t now) {
-    if (linger.press(scan, now)) handler(scan);
-    while (uint8_t b = linger.expire(now)) handler(b);
-}
+// keyOutputs
+// Where the router sends keys: the hooked handler, or the menu's queue.
+term::KeyRouter::Outputs keyOutputs() { return {handler, queueChar}; }
 
 // dispatch
 // One decoded item: a key to the hooked handler, or to the menu's queue.
@@ -655,55 +623,25 @@ void dispatch(const term::Input& in, int64_t now) {
         if (in.type == term::Input::deviceAttributes) probeAnswered = true;
         return;
     }
-    if (in.ctrlC && in.kind != term::KeyKind::release) quitOnCtrlC();
-    // The terminal is raw, so the stop key is ours to honour.
-    if (in.ctrlZ) {
-        if (in.kind == term::KeyKind::press) kill(0, SIGTSTP);  // the whole job, as the tty would
-        return;
-    }
-    if (handler && keyMode == KeyMode::protocol) {
-        // A key in a form that may not be the protocol's gets no release we can
-        // count on: a tap, as in the fallback, until the terminal shows that its
-        // bare presses are followed by their own events.
-        const uint8_t k = in.scan & 0x7F;
-        const bool guessed =
-            in.form == term::KeyForm::plain || (in.form == term::KeyForm::bare && !bareConfirmed);
-        if (guessed && in.kind != term::KeyKind::release) {
-            typedKey(in.scan, now);
-            if (in.form == term::KeyForm::bare) barePressed[k] = true;
-            return;
-        }
-        if (in.form == term::KeyForm::coded && barePressed[k]) bareConfirmed = true;
-        barePressed[k] = false;
-        linger.forget(in.scan);  // its own release is coming
-        handler(in.kind == term::KeyKind::release ? static_cast<uint8_t>(in.scan | 0x80) : in.scan);
-    } else if (handler) {
-        if (in.kind == term::KeyKind::release) return;
-        typedKey(in.scan, now);
-    } else if (in.kind != term::KeyKind::release) {
-        // Shifts and locks alone type nothing.
-        if (in.ch == 0 && isModifierKey(in.scan)) return;
-        if (in.ch != 0) {
-            queueChar(in.ch);
-        } else {
-            queueChar(0);
-            queueChar(in.scan);
-        }
+    switch (router.route(in, keyMode == KeyMode::protocol, now, keyOutputs())) {
+    case term::KeyRouter::Action::none: break;
+    case term::KeyRouter::Action::quit: quitOnCtrlC(); break;
+    case term::KeyRouter::Action::stop: kill(0, SIGTSTP); break;  // the whole job, as the tty would
     }
 }
 
-// consoleByte
+// vtByte
 // A scan code byte from the console's raw keyboard.
-void consoleByte(uint8_t byte) {
+void vtByte(uint8_t byte) {
     static bool locksRead = false;
     if (!locksRead) {
         // The lock states the console starts from, for the menu's characters.
         locksRead = true;
         char flags = 0;
         if (ioctl(fdIn, KDGKBLED, &flags) == 0)
-            consoleKeys.setLocks((flags & K_NUMLOCK) != 0, (flags & K_CAPSLOCK) != 0);
+            vtKeys.setLocks((flags & K_NUMLOCK) != 0, (flags & K_CAPSLOCK) != 0);
     }
-    term::ConsoleKeys::Result r = consoleKeys.feed(byte);
+    term::VtKeys::Result r = vtKeys.feed(byte);
     if (r.ctrlC) quitOnCtrlC();
     if (handler) {
         if (r.toHandler) handler(r.byte);
@@ -722,8 +660,8 @@ void drainDecoder(int64_t now) {
 void runTimers(int64_t now) {
     decoder.poll(now);
     drainDecoder(now);
-    if (!handler || keyMode == KeyMode::console) return;
-    while (uint8_t b = linger.expire(now)) handler(b);
+    if (!handler || keyMode == KeyMode::vt) return;
+    router.expire(now, keyOutputs());
 }
 
 void readInput() {
@@ -734,8 +672,8 @@ void readInput() {
         if (n <= 0) return;
         int64_t now = monotonicUs();
         for (ssize_t i = 0; i < n; ++i) {
-            if (keyMode == KeyMode::console) {
-                consoleByte(buf[i]);
+            if (keyMode == KeyMode::vt) {
+                vtByte(buf[i]);
                 continue;
             }
             decoder.feed(buf[i], now);
@@ -751,8 +689,7 @@ void waitInput(int64_t until) {
     int64_t now = monotonicUs();
     int64_t wake = until;
     if (decoder.deadline() < wake) wake = decoder.deadline();
-    if (handler && keyMode != KeyMode::console && linger.deadline() < wake)
-        wake = linger.deadline();
+    if (handler && keyMode != KeyMode::vt && router.deadline() < wake) wake = router.deadline();
     if (wake > now) {
         pollfd p{fdIn, POLLIN, 0};
         timespec ts{};
@@ -780,7 +717,7 @@ void waitInput(int64_t until) {
 // pump
 // Takes whatever input is waiting, without sleeping.
 void pump() {
-    if (phase != Phase::active) return;
+    if (phase() != Phase::active) return;
     readInput();
     runTimers(monotonicUs());
 }
@@ -789,83 +726,34 @@ void pump() {
 
 // [SECTION] platform
 
+namespace screenMachine {
+
+void enterHook() { enter(); }
+void leaveHook() { leave(); }
+void bellHook() {
+    if (phase() == Phase::active) ++bellsPending;
+}
+void restoredTextHook(const char* text, size_t n) { writeAll(text, n); }
+void keyReadHook() {}
+void catchUpHook() { flush(); }
+
+int keyWaitHook() {
+    if (phase() != Phase::active) {
+        return posix::readKeyByte();  // no terminal of ours
+    }
+    waitInput(INT64_MAX);
+    return -1;
+}
+
+}  // namespace screenMachine
+
 namespace platform {
-
-void textmode(int mode) {
-    if (phase == Phase::restored) restoredLines.flush();
-    wanted.setMode(mode);
-    dirty = true;
-    const bool columns40 = mode == textModeC40 || mode == 0;
-    if (columns40 && phase != Phase::active)
-        enter();
-    else if (!columns40)
-        leave();
-}
-
-void setCursorType(int shape) {
-    wanted.setCursorShape(shape);
-    dirty = true;
-}
-
-void textattr(uint8_t attr) { wanted.setAttr(attr); }
-
-void gotoxy(int x, int y) {
-    if (phase == Phase::restored) restoredLines.flush();
-    wanted.gotoxy(x, y);
-    dirty = true;
-}
-
-void putch(uint8_t c) {
-    if (phase == Phase::restored) restoredLines.put(c);
-    if (wanted.putch(c) && phase == Phase::active) ++bellsPending;
-    dirty = true;
-}
-
-void cputs(const char* s) {
-    while (*s) putch(static_cast<uint8_t>(*s++));
-}
-
-void clrscr() {
-    if (phase == Phase::restored) restoredLines.flush();
-    wanted.clear();
-    dirty = true;
-}
-
-void clreol() {
-    wanted.clearToEol();
-    dirty = true;
-}
-
-int screenColumns() { return wanted.cols(); }
-int wherex() { return wanted.cursorX() + 1; }
-int wherey() { return wanted.cursorY() + 1; }
 
 KeyHandler getKeyHandler() { return keyRecord::target(handler); }
 
 void setKeyHandler(KeyHandler h) {
     handler = keyRecord::route(h);
-    linger.clear();
-}
-
-int getch() {
-    for (;;) {
-        flush();
-        if (charCount > 0) {
-            uint8_t c = charQueue[charHead];
-            charHead = (charHead + 1) % sizeof charQueue;
-            --charCount;
-            return c;
-        }
-        if (phase != Phase::active) {
-            // No terminal of ours: a plain blocking read, end of input as Esc.
-            unsigned char c = 27;
-            ssize_t n;
-            do n = read(fdIn, &c, 1);
-            while (n < 0 && errno == EINTR);
-            return n == 1 ? c : 27;
-        }
-        waitInput(INT64_MAX);
-    }
+    router.clear();
 }
 
 int32_t clockTicks() {
@@ -878,7 +766,7 @@ int32_t clockTicks() {
 
 void idle() {
     flush();
-    if (phase != Phase::active) {
+    if (phase() != Phase::active) {
         posix::sleepUs(10'000);
         return;
     }
@@ -889,7 +777,7 @@ void delay(unsigned ms) {
     keyRecord::delayed(ms);
     flush();
     posix::waitUntil(monotonicUs() + static_cast<int64_t>(ms) * 1000, [](int64_t until) {
-        if (phase != Phase::active) return false;
+        if (phase() != Phase::active) return false;
         waitInput(until);
         flush();
         return true;
@@ -897,13 +785,13 @@ void delay(unsigned ms) {
 }
 
 void writeStdout(const char* text) {
-    restoredLines.flush();
+    screenMachine::flushRestoredLines();
     posix::writeVisible(text);
 }
 
 [[noreturn]] void exitProgram(int code) {
     leave();
-    restoredLines.flush();
+    screenMachine::flushRestoredLines();
     std::exit(code);
 }
 
@@ -916,7 +804,7 @@ void wantClicks(bool on) {
     sigprocmask(SIG_BLOCK, &all, &before);
     clicksWanted = on;
     buildSequences();
-    if (phase == Phase::active && keyMode != KeyMode::console)
+    if (phase() == Phase::active && keyMode != KeyMode::vt)
         writeAll(on ? mouseOn : mouseOff, std::strlen(on ? mouseOn : mouseOff));
     sigprocmask(SIG_SETMASK, &before, nullptr);
     if (!on) clicks.clear();

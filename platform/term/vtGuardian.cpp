@@ -7,7 +7,7 @@
 // where the game's session died with it, the guardian first leads a session of
 // its own, takes the console as its terminal for the restore, and gives it up
 // again without a hangup.
-#include "platform/term/consoleGuardian.h"
+#include "platform/term/vtGuardian.h"
 
 #include <cerrno>
 #include <csignal>
