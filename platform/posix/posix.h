@@ -23,6 +23,12 @@ void sleepUs(int64_t us);
 // else asleep.
 void waitUntil(int64_t until, bool (*wait)(int64_t until));
 
+// The terminal's and the window's clock, writeStdout() and exitProgram() are
+// written once (posixClock.cpp) over this hook, which each of them defines:
+// sleeps until input comes or until (0: no sleep; INT64_MAX: no limit), and
+// delivers what came.
+void waitHook(int64_t until);
+
 // A key read without a screen of ours: one byte of standard input, blocking;
 // its end as Esc.
 int readKeyByte();

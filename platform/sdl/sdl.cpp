@@ -79,8 +79,6 @@ FILE* trace = nullptr;  // GLOZ_SDL_TRACE: each delivered byte and each present
 
 using posix::monotonicUs;
 using posix::startUs;
-using posix::ticksAt;
-using posix::usOfTick;
 using posix::writeAll;
 
 // [SECTION] window
@@ -397,10 +395,6 @@ void waitEvents(int64_t until) {
     }
 }
 
-void pump() {
-    if (phase() == Phase::active) waitEvents(0);
-}
-
 }  // namespace
 
 namespace sdl {
@@ -450,50 +444,13 @@ int keyWaitHook() {
 
 }  // namespace screenMachine
 
+void posix::waitHook(int64_t until) { waitEvents(until); }
+
 namespace platform {
 
 KeyHandler getKeyHandler() { return keyRecord::target(handler); }
 
 void setKeyHandler(KeyHandler h) { handler = keyRecord::route(h); }
-
-int32_t clockTicks() {
-    flush();
-    pump();
-    const auto t = static_cast<int32_t>(ticksAt(monotonicUs()));
-    keyRecord::clockRead(t);
-    return t;
-}
-
-void idle() {
-    flush();
-    if (phase() != Phase::active) {
-        posix::sleepUs(10'000);
-        return;
-    }
-    waitEvents(usOfTick(ticksAt(monotonicUs()) + 1));
-}
-
-void delay(unsigned ms) {
-    keyRecord::delayed(ms);
-    flush();
-    posix::waitUntil(monotonicUs() + static_cast<int64_t>(ms) * 1000, [](int64_t until) {
-        if (phase() != Phase::active) return false;
-        waitEvents(until);
-        flush();
-        return true;
-    });
-}
-
-void writeStdout(const char* text) {
-    screenMachine::flushRestoredLines();
-    posix::writeVisible(text);
-}
-
-[[noreturn]] void exitProgram(int code) {
-    leave();
-    screenMachine::flushRestoredLines();
-    std::exit(code);
-}
 
 void wantClicks(bool on) {
     clicksWanted = on;
