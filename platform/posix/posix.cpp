@@ -62,6 +62,19 @@ void writeAll(const char* data, size_t n) {
     }
 }
 
+bool writeAllAsync(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t k = write(fd, p, n);
+        if (k > 0) {
+            p += k;
+            n -= static_cast<size_t>(k);
+        } else if (!(k < 0 && errno == EINTR)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void writeVisible(const char* text) {
     const std::string shown = platform::cp437Visible(text);
     writeAll(shown.data(), shown.size());

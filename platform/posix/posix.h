@@ -37,6 +37,10 @@ int readKeyByte();
 // gives up once it is gone.
 void writeAll(const char* data, size_t n);
 
+// Writes every byte to fd through interrupts, with async-signal-safe calls only
+// (for signal handlers and a forked child); false at any other failure.
+bool writeAllAsync(int fd, const char* p, size_t n);
+
 // The game's own text on standard output, which may be a terminal: messages quote
 // names from files, so none of their bytes may steer it.
 void writeVisible(const char* text);

@@ -69,8 +69,6 @@ bool closing = false;  // the window was closed while the menu had it: Esc from 
 // Clicks and drags, only while a program wants them.
 bool clicksWanted = false;
 platform::ClickQueue clicks;
-int dragCol = 0;  // the cell of the last click, which a drag must leave to count
-int dragRow = 0;
 
 // Keys whose make went out and whose break has not.
 bool keyHeld[SDL_NUM_SCANCODES];
@@ -303,14 +301,7 @@ void pointerAt(int32_t px, int32_t py, platform::ClickKind kind) {
     int col = 0;
     int row = 0;
     if (!sdl::cellOfPoint(pictureRect(ow, oh), wanted().cols(), x, y, col, row)) return;
-    if (kind == platform::ClickKind::drag) {
-        if (col == dragCol && row == dragRow) return;
-    }
-    dragCol = col;
-    dragRow = row;
-    const bool waiting = clicks.count > 0;
-    clicks.push(col, row, kind);
-    if (handler || (kind == platform::ClickKind::drag && waiting)) return;
+    if (!clicks.point(col, row, kind, handler != nullptr)) return;
     queueChar(0);
     queueChar(static_cast<uint8_t>(platform::clickScan));
 }

@@ -80,8 +80,6 @@ using posix::writeAll;
 // form where the terminal has it.
 bool clicksWanted = false;
 platform::ClickQueue clicks;
-int dragCol = 0;  // the cell of the last click, which a drag must leave to count
-int dragRow = 0;
 
 // [SECTION] terminal
 
@@ -226,12 +224,7 @@ void takeTerminalClick(int x, int y, platform::ClickKind kind) {
     if (!clicksWanted || !term::cellAt(term::outputLayout(), wanted().cols(), x, y, col, row))
         return;
     // A 40-column screen takes two terminal cells a cell: a move inside one is none.
-    if (kind == platform::ClickKind::drag && col == dragCol && row == dragRow) return;
-    dragCol = col;
-    dragRow = row;
-    const bool waiting = clicks.count > 0;
-    clicks.push(col, row, kind);
-    if (handler || (kind == platform::ClickKind::drag && waiting)) return;
+    if (!clicks.point(col, row, kind, handler != nullptr)) return;
     queueChar(0);
     queueChar(static_cast<uint8_t>(platform::clickScan));
 }

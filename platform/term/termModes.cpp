@@ -62,8 +62,7 @@ void buildSequences() {
     if (modes.switchToUtf8) append(enterSeq, enterLen, sizeof enterSeq, "\x1b%G");
     append(enterSeq, enterLen, sizeof enterSeq, "\x1b[?1049h\x1b[?7l\x1b[?25l");
     // The alternate screen keeps its own keyboard flags: push once inside it.
-    if (protocol)
-        append(enterSeq, enterLen, sizeof enterSeq, term::pushKeyboardFlags);
+    if (protocol) append(enterSeq, enterLen, sizeof enterSeq, term::pushKeyboardFlags);
     // Pasted text marked as such, so that the decoder can drop it instead of
     // taking it for keys.
     if (!vt) append(enterSeq, enterLen, sizeof enterSeq, "\x1b[?2004h");
@@ -111,17 +110,7 @@ void leaveAsync(bool fromSignal, bool forGood) {
     sigprocmask(SIG_BLOCK, &ttou, &before);
     // A cancel first, in case a signal cut one of our sequences in two.
     if (fromSignal) (void)!write(fdOut, "\x18", 1);
-    const char* p = leaveSeq;
-    size_t n = leaveLen;
-    while (n > 0) {
-        ssize_t k = write(fdOut, p, n);
-        if (k > 0) {
-            p += k;
-            n -= static_cast<size_t>(k);
-        } else if (!(k < 0 && errno == EINTR)) {
-            break;
-        }
-    }
+    posix::writeAllAsync(fdOut, leaveSeq, leaveLen);
     if (modes.vt) ioctl(fdIn, KDSKBMODE, savedKbMode);
     // Keys typed for the game, and replies to our queries, are not for the shell.
     if (forGood) tcflush(fdIn, TCIFLUSH);
@@ -211,7 +200,6 @@ void onContinue(int) {
 
 void onResize(int) { resizeWanted = 1; }
 
-
 // installSignals
 // Every signal whose default would end us restores the terminal first, then ends
 // us as the default would; writes past a file size limit or into a closed pipe
@@ -268,7 +256,6 @@ std::string localeCharset() {
 bool isUtf8(const std::string& set) {
     return strncasecmp(set.c_str(), "UTF-8", 5) == 0 || strncasecmp(set.c_str(), "utf8", 4) == 0;
 }
-
 
 void setModes(const Modes& m) {
     // The signal handlers send these sequences: none may see them half made.

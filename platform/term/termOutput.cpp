@@ -30,8 +30,7 @@ term::Layout layoutFor(int cols, int rows, int screenCols) {
     l.termCols = cols;
     l.termRows = rows;
     l.cellWidth = screenCols == 40 && cols >= 80 ? 2 : 1;
-    l.originX =
-        cols > screenCols * l.cellWidth ? (cols - screenCols * l.cellWidth) / 2 : 0;
+    l.originX = cols > screenCols * l.cellWidth ? (cols - screenCols * l.cellWidth) / 2 : 0;
     l.originY = rows > platform::TextScreen::rows ? (rows - platform::TextScreen::rows) / 2 : 0;
     return l;
 }
