@@ -1,12 +1,14 @@
 # A thin layer over CMake's presets (CMakePresets.json): `make play`, `make test`.
 # Each build has its folder: build/ (release), build-asan/, build-clang/,
 # build-web/, build-bench/, build-libfuzzer/.
+# BUILD: the release preset's folder, where make play, install and package look.
+BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 # Emscripten's optimiser finds Debian's acorn there.
 export NODE_PATH := $(if $(NODE_PATH),$(NODE_PATH):,)/usr/share/nodejs
 
-CONFIGURE = cmake --preset $(1) $(CMAKE_FLAGS) >/dev/null
+CONFIGURE = cmake --preset $(1) $(CMAKE_FLAGS) $(2) >/dev/null
 BUILD_PRESET = cmake --build --preset $(1) -j $(JOBS)
 TEST_PRESET = ctest --preset $(1) -j $(JOBS)
 
@@ -16,12 +18,12 @@ TEST_PRESET = ctest --preset $(1) -j $(JOBS)
 all: build
 
 build:
-	$(call CONFIGURE,release)
-	$(call BUILD_PRESET,release)
+	$(call CONFIGURE,release,-B $(BUILD))
+	cmake --build $(BUILD) -j $(JOBS)
 
 # The games play a copy of the shipped levels in the build folder and keep their
 # options there, so the source tree stays as it is.
-PLAY_DIR = build/play
+PLAY_DIR = $(BUILD)/play
 
 play-levels: build
 	mkdir -p $(PLAY_DIR)
@@ -37,11 +39,11 @@ play-palm: play-levels
 SDL_MISSING = was not built: it needs libsdl2-dev and console-setup-linux
 
 play-sdl: play-levels
-	@test -x build/gloz4-pc-sdl || { echo "gloz4-pc-sdl $(SDL_MISSING)"; exit 1; }
+	@test -x $(BUILD)/gloz4-pc-sdl || { echo "gloz4-pc-sdl $(SDL_MISSING)"; exit 1; }
 	cd $(PLAY_DIR) && ../gloz4-pc-sdl
 
 play-palm-sdl: play-levels
-	@test -x build/gloz4-palm-sdl || { echo "gloz4-palm-sdl $(SDL_MISSING)"; exit 1; }
+	@test -x $(BUILD)/gloz4-palm-sdl || { echo "gloz4-palm-sdl $(SDL_MISSING)"; exit 1; }
 	cd $(PLAY_DIR) && ../gloz4-palm-sdl
 
 # Programs to $(PREFIX)/bin, levels to $(PREFIX)/share/gloz4/levels, and so on,
@@ -49,11 +51,11 @@ play-palm-sdl: play-levels
 PREFIX ?= /usr/local
 
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# A Debian package, gloz4_VERSION_ARCH.deb in build/.
+# A Debian package, gloz4_VERSION_ARCH.deb in $(BUILD).
 package: build
-	cd build && cpack -G DEB
+	cd $(BUILD) && cpack -G DEB
 
 # Every test: the plain build's (with the pages in a browser), again under the
 # sanitizers and again built by clang (which warns where GCC does not); then
@@ -61,8 +63,9 @@ package: build
 # terminal, window, web, install, edit, tools, checks.
 test: test-plain test-asan test-clang format-check
 
+# (The release and web test presets, in $(BUILD).)
 test-plain: build
-	$(call TEST_PRESET,release)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-asan:
 	$(call CONFIGURE,asan)
@@ -77,7 +80,7 @@ test-clang:
 # The pages in headless Chromium alone (they skip, saying so, where emscripten,
 # nodejs or chromium is missing).
 test-web: build
-	$(call TEST_PRESET,web)
+	ctest --test-dir $(BUILD) -L web --output-on-failure -j $(JOBS)
 
 # The tracked C++ sources (every one outside the build folders, in a tree that
 # is no git checkout), formatted by .clang-format: `make format` rewrites them in
@@ -100,8 +103,8 @@ web:
 
 # gloz4-level alone, in the plain build.
 level-tool:
-	$(call CONFIGURE,release)
-	$(call BUILD_PRESET,release) --target gloz4-level
+	$(call CONFIGURE,release,-B $(BUILD))
+	cmake --build $(BUILD) -j $(JOBS) --target gloz4-level
 
 # Benchmarks in a Release build of their own: figures, never a failure.
 BENCH_LEVEL ?= $(firstword $(wildcard levels/zapper.glz) $(sort $(wildcard levels/*.glz)))
