@@ -1,4 +1,8 @@
 // The terminal's modes while the game has it, and their restore on every way out.
+//
+// [SECTION] modes          the enter and leave sequences, leaving and entering again
+// [SECTION] signals        restoring from signals, stop and continue
+// [SECTION] interface      the functions of termModes.h
 #include "platform/term/termModes.h"
 
 #include <cerrno>
@@ -52,6 +56,8 @@ void append(char* buf, size_t& len, size_t cap, const char* s) {
         len += n;
     }
 }
+
+// [SECTION] modes
 
 // buildSequences
 // The bytes that enter and leave the game's modes, ready for a signal handler.
@@ -227,6 +233,8 @@ void installSignals() {
 }
 
 }  // namespace
+
+// [SECTION] interface
 
 namespace term {
 
