@@ -1,7 +1,7 @@
 // A parameterised case's name from its own words: "a gloz.cfg of seven 0xFF
-// bytes" becomes AGlozCfgOfSeven0xFFBytes, "level -5" LevelMinus5. GoogleTest takes letters and digits
-// only, and a name made from the case stays the same from run to run and from
-// compiler to compiler, so `ctest -R` and --gtest_filter find it again.
+// bytes" becomes AGlozCfgOfSeven0xFFBytes, "level -5" LevelMinus5. GoogleTest takes letters and
+// digits only, and a name made from the case stays the same from run to run and from compiler to
+// compiler, so `ctest -R` and --gtest_filter find it again.
 #pragma once
 #include <cctype>
 #include <string>
