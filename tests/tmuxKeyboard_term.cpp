@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "termFixtures_term.h"
-#include "tmuxPane_term.h"
+#include "tests/support/tmuxPane.h"
 
 namespace {
 
