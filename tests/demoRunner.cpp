@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "builds/demo/keyScript.h"
+#include "platform/keyScript.h"
 #include "tests/support.h"
 #include "tests/support/caseName.h"
 

@@ -47,7 +47,8 @@ public:
 
     // The screen as the player sees it (seenRows), a row for each of the pane's.
     std::vector<std::string> screen() const {
-        std::vector<std::string> rows = seenRows(run(tmux() + " capture-pane -p -e -N -t " + name_));
+        std::vector<std::string> rows =
+            seenRows(run(tmux() + " capture-pane -p -e -N -t " + name_));
         if (rows.size() < static_cast<size_t>(rows_)) rows.resize(static_cast<size_t>(rows_));
         return rows;
     }
@@ -65,7 +66,9 @@ public:
         return waitFor([&] { return shows(text); }, ms);
     }
     // The screen's text alone: a blank is a blank on any colour.
-    std::vector<std::string> text() const { return lines(run(tmux() + " capture-pane -p -t " + name_)); }
+    std::vector<std::string> text() const {
+        return lines(run(tmux() + " capture-pane -p -t " + name_));
+    }
     // The screen with its colours, a row at a time, as tmux gives them.
     std::vector<std::string> colouredScreen() const {
         return lines(run(tmux() + " capture-pane -p -e -N -t " + name_));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/state.h"
+#include "platform/keyScript.h"
 #include "tests/support/tmuxPane.h"
 #include "tests/termFixtures_term.h"
 #include "tools/edit/editLevel.h"
@@ -395,7 +396,7 @@ TEST(EditorTmux, TestRunThatWinsKeepsItsKeysAsAProof) {
     EXPECT_EQ(out.rfind("Can't load: [NOT_FOUND]\n", 0), 0u) << "the proof takes the exit:\n"
                                                              << out;
     for (int end : {frames, frames - 1}) {
-        std::ofstream(dir.path / "cut.keys") << edit::scriptEndingAt(proof, end);
+        std::ofstream(dir.path / "cut.keys") << scriptEndingAt(proof, end);
         const std::string cut = run("cd " + quote(dir.path.string()) + " && " +
                                     quote(GLOZ_DEMO_PC) + " step.glz cut.keys");
         EXPECT_EQ(cut.rfind("Can't load: [NOT_FOUND]\n", 0) == 0, end == frames)
