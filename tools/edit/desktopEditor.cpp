@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/state.h"
+#include "platform/keyScript.h"
 #include "platform/platform.h"
 #include "platform/posix/endingSignal.h"
 #include "tools/edit/editLevel.h"
@@ -83,7 +84,7 @@ edit::RunOutcome judgeKeys(const std::string& dir, const std::string& name,
     const std::string cut = dir + "/cut.keys";
     return edit::judgeRun(keys, [&](int32_t endTick) {
         std::string error;
-        if (!edit::saveFile(cut, edit::scriptEndingAt(keys, endTick), error)) return std::string();
+        if (!edit::saveFile(cut, ::scriptEndingAt(keys, endTick), error)) return std::string();
         return edit::runProgram(runner, {"--end-in-pauses", name, "cut.keys"}, dir, {}, true, 0)
             .output;
     });
