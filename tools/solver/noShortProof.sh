@@ -20,11 +20,18 @@ for name in $names; do
     [ "$n" -eq "$count" ] && continue
     [ $(((n - 6) % parts + 1)) -eq "$part" ] || continue
     searched=$((searched + 1))
-    if "$solver" --one-leg --frames 59 "$dir/$name.glz" >/dev/null 2>&1; then
+    # Only the search's own "no way found" counts: a crash or a level that does
+    # not load must not pass for a level without a short way.
+    said=$("$solver" --one-leg --frames 59 "$dir/$name.glz" 2>&1 >/dev/null)
+    rc=$?
+    if [ "$rc" -eq 0 ]; then
         echo "$name: won in fewer than 60 frames"
         status=1
-    else
+    elif [ "$rc" -eq 1 ] && [ "$said" = "no way found" ]; then
         echo "$name: no proof under 60 frames"
+    else
+        echo "$name: the search did not end as a search does (status $rc): $said"
+        status=1
     fi
 done
 if [ "$searched" -eq 0 ]; then
