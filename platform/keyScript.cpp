@@ -97,6 +97,18 @@ bool menuCodes(std::string_view name, std::vector<uint8_t>& out) {
     return true;
 }
 
+// Each line of a script, without its '\n'; a last line without one counts too.
+template <typename Each>
+void forEachLine(std::string_view script, Each each) {
+    size_t pos = 0;
+    while (pos < script.size()) {
+        size_t end = script.find('\n', pos);
+        if (end == std::string_view::npos) end = script.size();
+        each(script.substr(pos, end - pos));
+        pos = end + 1;
+    }
+}
+
 }  // namespace
 
 int scanCodeOfKey(std::string_view name) {
@@ -145,37 +157,27 @@ bool parseKeyScript(std::string_view text, KeyScript& script, std::string& error
 
 std::string shiftedScript(std::string_view script, int32_t offset) {
     std::string out;
-    size_t pos = 0;
-    while (pos < script.size()) {
-        size_t end = script.find('\n', pos);
-        if (end == std::string_view::npos) end = script.size();
-        const std::string_view line = script.substr(pos, end - pos);
-        pos = end + 1;
-        if (line.empty() || line[0] == '#' || line.substr(0, 3) == "end") continue;
+    forEachLine(script, [&](std::string_view line) {
+        if (line.empty() || line[0] == '#' || line.substr(0, 3) == "end") return;
         const size_t space = line.find(' ');
         int32_t tick = 0;
         if (space == std::string_view::npos ||
             std::from_chars(line.data(), line.data() + space, tick).ec != std::errc())
-            continue;
+            return;
         out += std::to_string(tick + offset);
         out += line.substr(space);
         out += '\n';
-    }
+    });
     return out;
 }
 
 std::string scriptEndingAt(std::string_view script, int32_t endTick) {
     std::string out;
-    size_t pos = 0;
-    while (pos < script.size()) {
-        size_t end = script.find('\n', pos);
-        if (end == std::string_view::npos) end = script.size();
-        const std::string_view line = script.substr(pos, end - pos);
-        pos = end + 1;
-        if (line.substr(0, 4) == "end ") continue;
+    forEachLine(script, [&](std::string_view line) {
+        if (line.substr(0, 4) == "end ") return;
         out += line;
         out += '\n';
-    }
+    });
     char last[32];
     formatEndLine(endTick, last, sizeof last);
     return out + last;
