@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "builds/demo/keyScript.h"
+#include "platform/keyScript.h"
 #include "platform/textScreen.h"
 
 namespace bench {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/cp437.h"
+#include "platform/keyScript.h"
 
 // Defined only by the programs that record nothing.
 namespace keyRecord {
@@ -22,23 +23,6 @@ namespace {
 
 constexpr uint64_t pitHz = 1193182;
 constexpr uint64_t pitPerTick = 65536;
-
-struct Name {
-    uint8_t scan;
-    const char* name;
-};
-
-// Set 1 scan codes that the demo runner's scripts know by name.
-constexpr Name names[] = {
-    {1, "Esc"},    {57, "Space"},  {28, "Enter"}, {72, "Up"}, {80, "Down"}, {75, "Left"},
-    {77, "Right"}, {83, "Delete"}, {68, "F10"},   {11, "0"},  {2, "1"},     {3, "2"},
-    {4, "3"},      {5, "4"},       {6, "5"},      {7, "6"},   {8, "7"},     {9, "8"},
-    {10, "9"},     {30, "A"},      {48, "B"},     {46, "C"},  {32, "D"},    {18, "E"},
-    {33, "F"},     {34, "G"},      {35, "H"},     {23, "I"},  {36, "J"},    {37, "K"},
-    {38, "L"},     {50, "M"},      {49, "N"},     {24, "O"},  {25, "P"},    {16, "Q"},
-    {19, "R"},     {31, "S"},      {20, "T"},     {22, "U"},  {47, "V"},    {17, "W"},
-    {45, "X"},     {21, "Y"},      {44, "Z"},
-};
 
 // The script is asked for at start but opened only at the first thing it records,
 // once the game really runs: a program that refuses to start leaves an earlier
@@ -130,7 +114,7 @@ void writeLine(const char* line) {
 void stampPending(int32_t tick) {
     char line[48];
     for (size_t i = 0; i < pendingCount; ++i) {
-        keyRecord::formatKeyLine(tick, pending[i], line, sizeof line);
+        formatKeyLine(tick, pending[i], line, sizeof line);
         writeLine(line);
     }
     pendingCount = 0;
@@ -215,7 +199,7 @@ void stop() {
         const int32_t end = virtualTick() + 1;
         stampPending(end);
         char line[32];
-        std::snprintf(line, sizeof line, "end %d\n", static_cast<int>(end));
+        formatEndLine(end, line, sizeof line);
         writeLine(line);
     }
     if (state == State::open && close(fd) != 0) fail(errno);
@@ -265,34 +249,6 @@ void clockRead(int32_t tick) {
     lastReal = tick;
     menuWaited = false;
     if (virtualTick() > before && pendingCount > 0) stampPending(virtualTick());
-}
-
-void formatKeyLine(int32_t tick, uint8_t byte, char* out, int size) {
-    const uint8_t scan = byte & 0x7F;
-    const char* action = byte & 0x80 ? "up" : "down";
-    for (const Name& n : names) {
-        if (n.scan == scan) {
-            std::snprintf(out, static_cast<size_t>(size), "%d %s %s\n", static_cast<int>(tick),
-                          n.name, action);
-            return;
-        }
-    }
-    std::snprintf(out, static_cast<size_t>(size), "%d 0x%02X %s\n", static_cast<int>(tick), scan,
-                  action);
-}
-
-void formatMenuLine(uint8_t c, char* out, int size) {
-    const size_t n = static_cast<size_t>(size);
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        std::snprintf(out, n, "menu %c\n", c);
-    else if (c == 27)
-        std::snprintf(out, n, "menu Esc\n");
-    else if (c == 32)
-        std::snprintf(out, n, "menu Space\n");
-    else if (c == 13)
-        std::snprintf(out, n, "menu Enter\n");
-    else
-        std::snprintf(out, n, "menu 0x%02X\n", c);
 }
 
 }  // namespace keyRecord

@@ -1,5 +1,5 @@
-// GLOZ_RECORD=PATH: the keys a run delivered, written as a key script that the
-// demo runner plays back to the same screen.
+// GLOZ_RECORD=PATH: the keys a run delivered, written as a key script
+// (platform/keyScript.h) that the demo runner plays back to the same screen.
 //
 // A machine wires it in at four places, one line each:
 //
@@ -49,10 +49,5 @@ platform::KeyHandler target(platform::KeyHandler routed);
 void menuChar(uint8_t c);
 void clockRead(int32_t tick);
 void delayed(unsigned ms);
-
-// The script's line for a keyboard byte at tick, as the demo runner reads it.
-void formatKeyLine(int32_t tick, uint8_t byte, char* out, int size);
-// The script's line for a character of the menu's key read.
-void formatMenuLine(uint8_t c, char* out, int size);
 
 }  // namespace keyRecord

@@ -1,6 +1,7 @@
 // A PC text screen in memory: cells of character and attribute, the cursor, the
 // current attribute, and the console rules of a PC (control codes, wrap, scroll).
-// Both machines keep one: the sim shows it to tests, the terminal sends its changes.
+// The screen core keeps the one the game writes to (platform/screenMachine.h);
+// the sim shows it to tests, the other machines show it to the player.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -19,6 +19,7 @@
 
 #include "tests/fuzz/playDriver.h"
 #include "tests/support.h"
+#include "tests/support/caseName.h"
 
 namespace {
 
@@ -206,22 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(support::readFile("gloz.cfg"), std::string(7, '\xFF'))
                         << "never written";
                 }}),
-    [](const auto& info) {
-        // The case's words run together: "a level file whose read fails" gives
-        // ALevelFileWhoseReadFails.
-        std::string name;
-        bool upper = true;
-        for (const char* c = info.param.input; *c; ++c) {
-            if (std::isalnum(static_cast<unsigned char>(*c))) {
-                name +=
-                    upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
-                upper = false;
-            } else {
-                upper = true;
-            }
-        }
-        return name;
-    });
+    [](const auto& info) { return support::caseName(info.param.input); });
 
 // Forty makers along the top: play goes on, and every roller is born at one of
 // the first 32, each of which bears rollers. Zappers under the makers take every

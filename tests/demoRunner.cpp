@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "builds/demo/keyScript.h"
+#include "platform/keyScript.h"
 #include "tests/support.h"
+#include "tests/support/caseName.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"menu Left\nmenu Delete\nmenu F10", {}, {0, 75, 0, 83, 0, 68}, -1},
         ParseCase{"menu Right\nmenu Up\nmenu Down", {}, {0, 77, 0, 72, 0, 80}, -1},
         ParseCase{"# only a comment\n\n   \nend 200  # trailing comment", {}, {}, 200},
-        ParseCase{"\t7\tZ\tdown\r\nend 0\r\n", {{7, 44}}, {}, 0}));
+        ParseCase{"\t7\tZ\tdown\r\nend 0\r\n", {{7, 44}}, {}, 0}),
+    [](const auto& info) { return support::caseName(info.param.line); });
 
 TEST(ScriptErrors, NameTheLine) {
     struct Case {

@@ -32,15 +32,7 @@ TEST_F(GameTest, BadCommandLineLeavesTheScreenUntouched) {
     } cases[] = {{{"a", "b"}}, {{"a", "b", "c"}}, {{longName.c_str()}}};
     for (const auto& c : cases) {
         sim::reset();
-        std::vector<const char*> argv{build::programName};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        int code = -1;
-        try {
-            gameMain(static_cast<int>(argv.size()), argv.data());
-        } catch (const sim::ExitEvent& e) {
-            code = e.code;
-        }
-        EXPECT_EQ(code, 1);
+        EXPECT_EQ(support::runGame(c.args), 1);
         EXPECT_EQ(sim::stdoutText(), "Bad command line!\n");
         EXPECT_EQ(sim::screen().cols(), 80) << "the text mode was never set";
         EXPECT_EQ(sim::screen().dumpText(), std::string(25, '\n'));

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "tests/support.h"
+#include "tests/support/caseName.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ListCase{"no list, entry 0", nullptr, 0, 0, "[NOT_FOUND]"},
                       // 79 characters fill one read, so the line end is an entry of its own.
                       ListCase{"79 characters, second read", line79.c_str(), 2, 1, ".glz"},
-                      ListCase{"79 characters, then next line", line79.c_str(), 3, 1, "next.glz"}));
+                      ListCase{"79 characters, then next line", line79.c_str(), 3, 1, "next.glz"}),
+    [](const auto& info) { return support::caseName(info.param.what); });
 
 TEST_F(GameTest, OverlongListLineIsCutToFitTheName) {
     support::writeFile("gloz.dat", std::string(10000, 'a') + "\nlast\n");

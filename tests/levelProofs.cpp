@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "builds/demo/keyScript.h"
+#include "platform/keyScript.h"
 #include "tests/support.h"
 
 namespace {

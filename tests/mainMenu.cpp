@@ -2,11 +2,13 @@
 // the options file it reads and writes, and test mode, which has no menu.
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstring>
 #include <functional>
 
 #include "frontend/frontend.h"
 #include "tests/support.h"
+#include "tests/support/caseName.h"
 
 namespace {
 
@@ -235,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
                    optionBytes(1, 0, 1, 5)},
         StoredCase{"an eighth byte: rewritten unchanged", optionBytes(2, 1, 0, 9) + "\x09",
                    "L - Level: Beta", "S - Speed: Slow", "V - Video Mode: Mono",
-                   "K - KeyRepeat Delay: 9", optionBytes(2, 1, 0, 9)}));
+                   "K - KeyRepeat Delay: 9", optionBytes(2, 1, 0, 9)}),
+    [](const auto& info) { return support::caseName(info.param.what); });
 
 // ---------------------------------------------------------------------------
 // The keys
@@ -248,6 +251,14 @@ struct KeysCase {
     const char* line;
 };
 void PrintTo(const KeysCase& c, std::ostream* os) { *os << c.what; }
+
+// A key typed in lower case names its case so: "s from Slow" is LowerSFromSlow,
+// beside SFromSlow.
+std::string keysCaseName(const KeysCase& c) {
+    const bool lower = std::islower(static_cast<unsigned char>(c.what[0])) &&
+                       (c.what[1] == ' ' || c.what[1] == ':' || c.what[1] == '\0');
+    return (lower ? "Lower" : "") + support::caseName(c.what);
+}
 
 class MenuKeys : public GameTest, public ::testing::WithParamInterface<KeysCase> {};
 
@@ -316,7 +327,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"D: level", changed, {"D"}, 12, "L - Level: Alpha"},
         KeysCase{"d: speed", changed, {"d"}, 13, "S - Speed: Normal"},
         KeysCase{"D: video mode", changed, {"D"}, 14, defaultVideo},
-        KeysCase{"D: delay", changed, {"D"}, 15, "K - KeyRepeat Delay: 5"}));
+        KeysCase{"D: delay", changed, {"D"}, 15, "K - KeyRepeat Delay: 5"}),
+    [](const auto& info) { return keysCaseName(info.param); });
 
 TEST_F(GameTest, DefaultsThenEscWritesTheDefaults) {
     writeThreeLevels();
@@ -371,7 +383,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"only a suffix", ".hidden\n", std::string(14, ' ') + "L - Level:"},
         NameCase{"no list", "", std::string(6, ' ') + "L - Level: No Levels Found!"},
         NameCase{"longest name", std::string(77, 'a') + "\n", longLine},
-        NameCase{"over-long list line", std::string(300, 'a') + "\n", longLine}));
+        NameCase{"over-long list line", std::string(300, 'a') + "\n", longLine}),
+    [](const auto& info) { return support::caseName(info.param.what); });
 
 TEST_F(GameTest, NoLevelListShowsNoLevelsFoundAndPlayingEndsTheProgram) {
     auto r = support::play(menuKeys({"l", "Space"}));

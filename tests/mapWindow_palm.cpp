@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/mapWindow.h"
 #include "tests/support.h"
+#include "tests/support/caseName.h"
 
 namespace {
 
@@ -73,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScrollCase{"A and Z in one frame at rows 2 to 15", tap(1, "Z") + tap(3, "A") + tap(3, "Z"),
                    2, 3},
         ScrollCase{"A and Z in one frame at rows 6 to 19",
-                   tap(1, "Z") + tap(3, "Z") + tap(5, "Z") + tap(7, "Z") + tap(7, "A"), 6, 5}));
+                   tap(1, "Z") + tap(3, "Z") + tap(5, "Z") + tap(7, "Z") + tap(7, "A"), 6, 5}),
+    [](const auto& info) { return support::caseName(info.param.what); });
 
 TEST_F(GameTest, ScrollRedrawsTheWindowCellByCellFromColMap) {
     // colMap and map differ everywhere, so the screen shows which one was drawn.

@@ -10,6 +10,7 @@
 
 #include "frontend/frontend.h"
 #include "tests/support.h"
+#include "tests/support/caseName.h"
 
 namespace {
 
@@ -82,10 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"low byte of the level only", "\x00\x34", 2, {0x7734, 0x6600, 0x55, 0x44}},
         LoadCase{"low byte of the speed only", "\x00\x03\x00\xFF", 4, {3, 0x66FF, 0x55, 0x44}},
         LoadCase{"no delay", "\x00\x03\x00\xFF\xFF\x00", 6, {3, -1, 0, 0x44}},
-        LoadCase{"bytes past the seventh ignored",
-                 "\x00\x02\x00\x01\x00\x00\x07\x09",
-                 8,
-                 {2, 1, 0, 7}}));
+        LoadCase{
+            "bytes past the seventh ignored", "\x00\x02\x00\x01\x00\x00\x07\x09", 8, {2, 1, 0, 7}}),
+    [](const auto& info) { return support::caseName(info.param.what); });
 
 TEST_F(GameTest, FolderNamedLikeTheFileGivesTheDefaults) {
     fs::create_directory("gloz.cfg");

@@ -6,6 +6,7 @@
 #include "console/statusPanel.h"
 #include "platform/platform.h"
 #include "tests/support.h"
+#include "tests/support/caseName.h"
 
 namespace {
 
@@ -47,15 +48,6 @@ protected:
         p.score = 0;
         p.lives = 4;
         p.dead = 0;
-    }
-
-    void load(const Rows& rows) {
-        support::writeLevel("t.glz", rows);
-        ASSERT_EQ(loadLevel("t.glz"), 1);
-        showLevel();
-        parseLevel();
-        initPlayer();
-        initRollers();
     }
 
     static uint8_t scanOf(char k) {
@@ -119,7 +111,7 @@ TEST_F(PlayerTest, InitPlayerPlacesHimWithoutMarkingColMap) {
     p.dx = 1;
     p.jump = 3;
     p.under = cLadder;
-    load({"█████", "█ ☺ █", "█████", "█¥█", "███"});
+    support::placeLevel({"█████", "█ ☺ █", "█████", "█¥█", "███"});
     EXPECT_EQ(p.x, 2);
     EXPECT_EQ(p.y, 1);
     EXPECT_EQ(p.oldX, 2);
@@ -132,7 +124,7 @@ TEST_F(PlayerTest, InitPlayerPlacesHimWithoutMarkingColMap) {
 }
 
 TEST_F(PlayerTest, ResetPlayerPutsBackWhatHeCoveredAndMarksTheStart) {
-    load({"█████", "█☺| █", "█████", "█¥█", "███"});
+    support::placeLevel({"█████", "█☺| █", "█████", "█¥█", "███"});
     frame("R");
     ASSERT_EQ(p.x, 2);
     ASSERT_EQ(p.under, cLadder);
@@ -153,7 +145,7 @@ TEST_F(PlayerTest, ResetPlayerPutsBackWhatHeCoveredAndMarksTheStart) {
 }
 
 TEST_F(PlayerTest, ErasePlayerTakesHimOffScreenAndColMapOnly) {
-    load({"█████", "█☺| █", "█████", "█¥█", "███"});
+    support::placeLevel({"█████", "█☺| █", "█████", "█¥█", "███"});
     frame("R");
     const Player before = p;
     erasePlayer();
@@ -166,7 +158,7 @@ TEST_F(PlayerTest, ErasePlayerTakesHimOffScreenAndColMapOnly) {
 // Standing, dead
 
 TEST_F(PlayerTest, StandingStillMarksHisCellAndDrawsNothing) {
-    load({"█████", "█ ☺ █", "█████", "█¥█", "███"});
+    support::placeLevel({"█████", "█ ☺ █", "█████", "█¥█", "███"});
     platform::clrscr();
     for (int i = 0; i < 3; ++i) {
         frame();
@@ -179,7 +171,7 @@ TEST_F(PlayerTest, StandingStillMarksHisCellAndDrawsNothing) {
 
 TEST_F(PlayerTest, DeadChangesNothingAndDrawsNothing) {
     // Over empty space, with every kind of key: alive he would fall or move.
-    load({"█████", "█ ☺ █", "█   █", "█████", "█¥█", "███"});
+    support::placeLevel({"█████", "█ ☺ █", "█   █", "█████", "█¥█", "███"});
     p.dead = 1;
     platform::clrscr();
     const Player before = p;
@@ -220,7 +212,7 @@ const Rows cornerRoom = {
 
 TEST_P(WalkKeys, StepsAsTheKeysSay) {
     const WalkCase& c = GetParam();
-    load(cornerRoom);
+    support::placeLevel(cornerRoom);
     frame(c.keys);
     expectAt(c.x1, c.y1, std::string("keys ") + c.keys);
     frame();
@@ -238,10 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
                       WalkCase{"LR", 2, 2, 2, 2},                            // opposites cancel
                       WalkCase{"UD", 2, 2, 2, 2},
                       WalkCase{"ULR", 2, 2, 2, 2},  // columns cancel, up is blocked
-                      WalkCase{"UDL", 1, 2, 1, 2}));
+                      WalkCase{"UDL", 1, 2, 1, 2}),
+    [](const auto& info) { return std::string(info.param.keys); });
 
 TEST_F(PlayerTest, ClimbsLaddersStandsAboveThemAndFallsThroughAir) {
-    load({
+    support::placeLevel({
         "██████",
         "█    █",
         "█ |  █",
@@ -294,7 +287,7 @@ class KeyFires : public PlayerTest, public ::testing::WithParamInterface<FireCas
 
 TEST_P(KeyFires, OnPressOrOnceHeldPastTheDelay) {
     const FireCase& c = GetParam();
-    load({"██████", "█☺   █", "██████", "█¥█", "███"});
+    support::placeLevel({"██████", "█☺   █", "██████", "█¥█", "███"});
     keyRepeatDelay = c.delay;
     keyState[scanRight] = 1;
     keyPressed[scanRight] = c.pressed;
@@ -311,7 +304,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeyFires,
                                            FireCase{1, 2, 0, true}, FireCase{100, 100, 0, false},
                                            FireCase{100, 101, 0, true}, FireCase{100, 255, 0, true},
                                            // unsigned: 200 and 128 are above, not negative
-                                           FireCase{5, 200, 0, true}, FireCase{127, 128, 0, true}));
+                                           FireCase{5, 200, 0, true}, FireCase{127, 128, 0, true}),
+                         [](const auto& info) {
+                             const FireCase& c = info.param;
+                             return "Delay" + std::to_string(c.delay) + "Count" +
+                                    std::to_string(c.count) + (c.pressed ? "Pressed" : "Held");
+                         });
 
 // Held from tick 0 at the default delay of 5: the press fires in frame 0, the
 // hold count reaches 6 at the start of frame 6, and from then on every frame fires.
@@ -360,7 +358,7 @@ class FreeJump : public PlayerTest, public ::testing::WithParamInterface<JumpCas
 
 TEST_P(FreeJump, SixStepsUpAndDownThenFalls) {
     const JumpCase& c = GetParam();
-    load(jumpRoom);
+    support::placeLevel(jumpRoom);
     const int rows[6] = {3, 2, 1, 2, 3, 4};
     // Keys during the jump must not steer it.
     const char* during[6] = {c.keys, "L", "R", "SU", "SL", "D"};
@@ -383,7 +381,8 @@ TEST_P(FreeJump, SixStepsUpAndDownThenFalls) {
 INSTANTIATE_TEST_SUITE_P(Cases, FreeJump,
                          ::testing::Values(JumpCase{"SR", 1}, JumpCase{"SL", -1}, JumpCase{"SU", 0},
                                            JumpCase{"SLR", -1}, JumpCase{"SRU", 1},
-                                           JumpCase{"SLU", -1}, JumpCase{"SDR", 1}));
+                                           JumpCase{"SLU", -1}, JumpCase{"SDR", 1}),
+                         [](const auto& info) { return std::string(info.param.keys); });
 
 namespace {
 
@@ -401,7 +400,7 @@ class BlockedJump : public PlayerTest, public ::testing::WithParamInterface<Bloc
 
 TEST_P(BlockedJump, EndsInPlaceAndFallsNextFrame) {
     const BlockedJumpCase& c = GetParam();
-    load(jumpRoom);
+    support::placeLevel(jumpRoom);
     map[c.blockY][c.blockX] = colMap[c.blockY][c.blockX] = cWall;
     frame("SR");
     for (int i = 1; i < c.blockedStep; ++i) frame();
@@ -416,10 +415,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BlockedJumpCase{"take-off into a wall", 8, 3, 1, 7, 4, 4},
                       BlockedJumpCase{"ceiling at the second step", 9, 2, 2, 8, 3, 4},
                       BlockedJumpCase{"wall at the third step", 10, 1, 3, 9, 2, 3},
-                      BlockedJumpCase{"floor on the way down", 12, 3, 5, 11, 2, 3}));
+                      BlockedJumpCase{"floor on the way down", 12, 3, 5, 11, 2, 3}),
+    [](const auto& info) { return support::caseName(info.param.what); });
 
 TEST_F(PlayerTest, JumpPassesLaddersAndCollectsPickupsWithoutEnding) {
-    load({
+    support::placeLevel({
         "████████████████",
         "█         $    █",
         "█        ♦ ♥   █",
@@ -450,7 +450,7 @@ TEST_F(PlayerTest, JumpPassesLaddersAndCollectsPickupsWithoutEnding) {
 }
 
 TEST_F(PlayerTest, JumpEndsOnARopeWhereHeHangs) {
-    load(jumpRoom);
+    support::placeLevel(jumpRoom);
     map[2][9] = colMap[2][9] = cRope;
     frames({"SR", ""});
     expectAt(9, 2);
@@ -463,7 +463,7 @@ TEST_F(PlayerTest, JumpEndsOnARopeWhereHeHangs) {
 }
 
 TEST_F(PlayerTest, JumpEndsOnAnArrowWhichCarriesHimNextFrame) {
-    load(jumpRoom);
+    support::placeLevel(jumpRoom);
     map[2][9] = colMap[2][9] = cArrowR;
     frames({"SR", ""});
     expectAt(9, 2);
@@ -481,7 +481,7 @@ TEST_F(PlayerTest, JumpEndsOnAnArrowWhichCarriesHimNextFrame) {
 }
 
 TEST_F(PlayerTest, SpaceAloneOrWithDownDoesNothing) {
-    load({"█████", "█ ☺ █", "██░██", "█ ███", "█████", "█¥█", "███"});
+    support::placeLevel({"█████", "█ ☺ █", "██░██", "█ ███", "█████", "█¥█", "███"});
     platform::clrscr();
     for (const char* keys : {"S", "SD", "S", "SD"}) {
         frame(keys);
@@ -521,7 +521,7 @@ const Rows springRoom = {
 
 TEST_P(SpringBounce, BouncesAtOnceInTheDrawnDirectionWithoutReadingKeys) {
     const SpringCase& c = GetParam();
-    load(springRoom);
+    support::placeLevel(springRoom);
     SEED = c.seed;
     frame("SL");
     expectAt(7 + c.dx, 3);
@@ -531,13 +531,17 @@ TEST_P(SpringBounce, BouncesAtOnceInTheDrawnDirectionWithoutReadingKeys) {
     expectAt(7 + 6 * c.dx, 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SpringBounce,
-                         ::testing::Values(SpringCase{7, -1}, SpringCase{9, 0}, SpringCase{11, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpringBounce, ::testing::Values(SpringCase{7, -1}, SpringCase{9, 0}, SpringCase{11, 1}),
+    [](const auto& info) {
+        const SpringCase& c = info.param;
+        return "Seed" + std::to_string(c.seed) + (c.dx < 0 ? "Left" : c.dx > 0 ? "Right" : "Up");
+    });
 
 TEST_F(PlayerTest, SpringBlockedAtTakeOffBouncesAgainNextFrame) {
     Rows rows = springRoom;
     rows[3] = "█     ███     █";
-    load(rows);
+    support::placeLevel(rows);
     SEED = 11;  // 11 -> 5 and 5 -> 2: both bounce to the right, into the wall
     frame();
     expectAt(7, 4);
@@ -565,7 +569,8 @@ class ArrowCarry : public PlayerTest, public ::testing::WithParamInterface<Arrow
 
 TEST_P(ArrowCarry, CarriesOneCellAndLeavesItsCodeForThatFrame) {
     const ArrowCase& c = GetParam();
-    load({"█████", "█ ☺ █", std::string("█ ") + c.glyph + " █", "██ ██", "█████", "█¥█", "███"});
+    support::placeLevel(
+        {"█████", "█ ☺ █", std::string("█ ") + c.glyph + " █", "██ ██", "█████", "█¥█", "███"});
     frame("D");
     expectAt(2, 2, "on the arrow");
     EXPECT_EQ(p.under, c.code);
@@ -584,11 +589,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, ArrowCarry,
                          ::testing::Values(ArrowCase{"►", cArrowR, 3, 2},
                                            ArrowCase{"◄", cArrowL, 1, 2},
                                            ArrowCase{"▲", cArrowU, 2, 1},
-                                           ArrowCase{"▼", cArrowD, 2, 3}));
+                                           ArrowCase{"▼", cArrowD, 2, 3}),
+                         [](const auto& info) {
+                             switch (info.param.code) {
+                             case cArrowR: return "Right";
+                             case cArrowL: return "Left";
+                             case cArrowU: return "Up";
+                             default: return "Down";
+                             }
+                         });
 
 TEST_F(PlayerTest, ArrowIntoAWallKeepsPushingWithNoKeyActing) {
     // Empty below the arrow: being pushed, he does not fall either.
-    load({"█████", "█☺►█", "██ ██", "█████", "█¥█", "███"});
+    support::placeLevel({"█████", "█☺►█", "██ ██", "█████", "█¥█", "███"});
     frame("R");
     expectAt(2, 1);
     platform::clrscr();
@@ -605,7 +618,7 @@ TEST_F(PlayerTest, ArrowIntoAWallKeepsPushingWithNoKeyActing) {
 }
 
 TEST_F(PlayerTest, ArrowCarriesHimOntoPickups) {
-    load({"███████", "█☺►♦$ █", "███████", "█¥█", "███"});
+    support::placeLevel({"███████", "█☺►♦$ █", "███████", "█¥█", "███"});
     frame("R");
     frame();
     EXPECT_EQ(p.x, 3);
@@ -622,7 +635,7 @@ TEST_F(PlayerTest, ArrowCarriesHimOntoPickups) {
 // Wires
 
 TEST_F(PlayerTest, WireBreaksUnderHimAndHeFallsThroughNextFrame) {
-    load({"█████", "█☺  █", "█▀███", "█████", "█¥█", "███"});
+    support::placeLevel({"█████", "█☺  █", "█▀███", "█████", "█¥█", "███"});
     frame();
     expectAt(1, 1);
     EXPECT_EQ(map[2][1], cEmpty);
@@ -634,7 +647,7 @@ TEST_F(PlayerTest, WireBreaksUnderHimAndHeFallsThroughNextFrame) {
 }
 
 TEST_F(PlayerTest, WireBreaksAndHisKeysStillActInThatFrame) {
-    load({"█████", "█☺  █", "█▀███", "█████", "█¥█", "███"});
+    support::placeLevel({"█████", "█☺  █", "█▀███", "█████", "█¥█", "███"});
     frame("R");
     expectAt(2, 1);
     EXPECT_EQ(map[2][1], cEmpty);
@@ -642,7 +655,7 @@ TEST_F(PlayerTest, WireBreaksAndHisKeysStillActInThatFrame) {
 }
 
 TEST_F(PlayerTest, RunsAcrossARowOfWiresBreakingEachBehindHim) {
-    load({"████████", "█☺     █", "█▀▀▀▀▀██", "████████", "█¥█", "███"});
+    support::placeLevel({"████████", "█☺     █", "█▀▀▀▀▀██", "████████", "█¥█", "███"});
     for (int i = 0; i < 5; ++i) frame("R");
     expectAt(6, 1);
     for (int x = 1; x <= 5; ++x) {
@@ -674,7 +687,7 @@ class DirtDigging : public PlayerTest, public ::testing::WithParamInterface<Dirt
 
 TEST_P(DirtDigging, DugOnlyByOneRowStraightDown) {
     const DirtCase& c = GetParam();
-    load(c.rows);
+    support::placeLevel(c.rows);
     frames(c.keys);
     EXPECT_EQ(p.x, c.x) << c.what;
     EXPECT_EQ(p.y, c.y) << c.what;
@@ -775,13 +788,14 @@ INSTANTIATE_TEST_SUITE_P(
                                6,
                                3,
                                false,
-                               0}));
+                               0}),
+    [](const auto& info) { return support::caseName(info.param.what); });
 
 // ---------------------------------------------------------------------------------
 // Pickups, score and lives
 
 TEST_F(PlayerTest, HeartsRaiseLivesPastFour) {
-    load({"███████", "█☺♥♥♥ █", "███████", "█¥█", "███"});
+    support::placeLevel({"███████", "█☺♥♥♥ █", "███████", "█¥█", "███"});
     frames({"R", "R", "R"});
     EXPECT_EQ(p.lives, 7);
     EXPECT_EQ(map[1][4], cEmpty);
@@ -808,7 +822,8 @@ class ScoreStops : public PlayerTest, public ::testing::WithParamInterface<Score
 // The score stops at 32767 instead of turning negative.
 TEST_P(ScoreStops, AtTheLargestSixteenBitValue) {
     const ScoreCase& c = GetParam();
-    load({"█████", std::string("█☺") + c.pickup + " █", "█████", "█♦█", "█¥█", "███"});
+    support::placeLevel(
+        {"█████", std::string("█☺") + c.pickup + " █", "█████", "█♦█", "█¥█", "███"});
     p.score = c.before;
     frame("R");
     EXPECT_EQ(p.score, c.after);
@@ -826,7 +841,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ScoreCase{0, "♦", 10}, ScoreCase{100, "$", 125}, ScoreCase{32757, "♦", 32767},
                       ScoreCase{32758, "♦", 32767}, ScoreCase{32742, "$", 32767},
                       ScoreCase{32743, "$", 32767}, ScoreCase{32767, "♦", 32767},
-                      ScoreCase{32767, "$", 32767}));
+                      ScoreCase{32767, "$", 32767}),
+    [](const auto& info) {
+        const ScoreCase& c = info.param;
+        return "From" + std::to_string(c.before) +
+               (std::string(c.pickup) == "$" ? "WithMoney" : "WithADiamond");
+    });
 
 // Two diamonds, money and a heart through the demo runner: the panel in the
 // build's own places, formats and attributes.
@@ -872,7 +892,7 @@ TEST_F(GameTest, PickupsShowOnThePanel) {
 // Exit, roller reset, button
 
 TEST_F(PlayerTest, ExitIsSolidWithDiamondsLeft) {
-    load({"█████", "█☺§ █", "█████", "█♦█", "█¥█", "███"});
+    support::placeLevel({"█████", "█☺§ █", "█████", "█♦█", "█¥█", "███"});
     frame("R");
     expectAt(1, 1);
     EXPECT_EQ(colMap[1][2], cExit);
@@ -898,7 +918,7 @@ TEST_P(ExitOpen, StartsTheNextLevelAtOnce) {
     // Tiles of the next level where Gloz and the exit were, to show that nothing
     // of the old frame is drawn or marked over them.
     support::writeLevel("next.glz", {"████████", "█$♥▓ ☺ █", "████████", "█¥█", "███"});
-    load(c.rows);
+    support::placeLevel(c.rows);
     frames(c.keys);
     EXPECT_STREQ(levelName, "next.glz") << c.what;
     EXPECT_EQ(level, 1) << c.what;
@@ -922,10 +942,11 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{
             "the last diamond taken", {"██████", "█☺♦§ █", "██████", "█¥█", "███"}, {"R", "R"}},
         ExitCase{
-            "carried in by an arrow", {"██████", "█☺►§ █", "██████", "█¥█", "███"}, {"R", ""}}));
+            "carried in by an arrow", {"██████", "█☺►§ █", "██████", "█¥█", "███"}, {"R", ""}}),
+    [](const auto& info) { return support::caseName(info.param.what); });
 
 TEST_F(PlayerTest, RollerResetTileIsSolidAndResetsEveryRollerEachPush) {
-    load({"█████", "█☺♫ █", "█████", "█¥█", "███"});
+    support::placeLevel({"█████", "█☺♫ █", "█████", "█¥█", "███"});
     for (int push = 0; push < 2; ++push) {
         for (int i = 0; i < numRollers; ++i) roller[i].wait = 0;
         frame("R");
@@ -937,7 +958,7 @@ TEST_F(PlayerTest, RollerResetTileIsSolidAndResetsEveryRollerEachPush) {
 }
 
 TEST_F(PlayerTest, ButtonIsSolidAndPutsTheWiresBack) {
-    load({"██████", "█☺ ■ █", "█▀████", "██████", "█¥█", "███"});
+    support::placeLevel({"██████", "█☺ ■ █", "█▀████", "██████", "█¥█", "███"});
     frame("R");  // breaks the wire under the start and steps off it
     expectAt(2, 1);
     ASSERT_EQ(map[2][1], cEmpty);
@@ -969,7 +990,7 @@ class HazardHit : public PlayerTest, public ::testing::WithParamInterface<Hazard
 // drawn on the hazard.
 TEST_P(HazardHit, HitsHim) {
     const HazardCase& c = GetParam();
-    load(c.rows);
+    support::placeLevel(c.rows);
     frames(c.keys);
     EXPECT_EQ(p.lives, 3) << c.what;
     EXPECT_EQ(colMap[c.hy][c.hx], c.hazard) << c.what;
@@ -1000,7 +1021,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"R", ""},
                    3,
                    1,
-                   cZapper}));
+                   cZapper}),
+    [](const auto& info) { return support::caseName(info.param.what); });
 
 namespace {
 
@@ -1023,7 +1045,7 @@ class HitCause : public PlayerTest, public ::testing::WithParamInterface<CauseCa
 
 TEST_P(HitCause, NamesWhatHitHim) {
     const CauseCase& c = GetParam();
-    load(c.rows);
+    support::placeLevel(c.rows);
     statusDuringPause.clear();
     platform::setKeyHandler(catchStatus);
     sim::scheduleKey(sim::now() + 1, 0x80 | scanK);
@@ -1049,10 +1071,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, HitCause,
                                            CauseCase{"stands on a zapper",
                                                      {"███", "█☺█", "█☼█", "███", "█¥█", "███"},
                                                      "",
-                                                     "Gloz got zapped!"}));
+                                                     "Gloz got zapped!"}),
+                         [](const auto& info) { return support::caseName(info.param.what); });
 
 TEST_F(PlayerTest, HangingOnARopeOverHazardsDoesNotHurt) {
-    load({"███████", "█☺~~~ █", "██☼○☼██", "███████", "█¥█", "███"});
+    support::placeLevel({"███████", "█☺~~~ █", "██☼○☼██", "███████", "█¥█", "███"});
     frames({"R", "R", "R", "", ""});
     expectAt(4, 1);
     EXPECT_EQ(p.lives, 4);
@@ -1096,7 +1119,7 @@ TEST_P(OpenEdge, OffTheMapIsSolid) {
     if constexpr (build::palmtop) {
         if (c.y > 13) win = MapWindow{6, 19};
     }
-    load(c.rows);
+    support::placeLevel(c.rows);
     uint8_t orgBefore[mapRows][mapStride];
     std::memcpy(orgBefore, orgMap, sizeof orgMap);
     frames(c.keys);
@@ -1129,7 +1152,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {walls(39) + "☺", walls(40), "█¥█", "███"},
                  {"R", "UR", "DR"},
                  39,
-                 0}));
+                 0}),
+    [](const auto& info) { return support::caseName(info.param.what); });
 
 // ---------------------------------------------------------------------------------
 // A whole level of our own, start to exit, through the demo runner

@@ -4,13 +4,7 @@
 #include "tests/support.h"
 
 TEST_F(GameTest, MovesAreDrawnInEachTilesColours) {
-    platform::textmode(platform::textModeC40);
-    initColor();
-    support::writeLevel("c.glz", {"██████", "█☺|  █", "████▀█", "██████", "█¥█", "███"});
-    ASSERT_EQ(loadLevel("c.glz"), 1);
-    showLevel();
-    parseLevel();
-    initPlayer();
+    support::startLevel({"██████", "█☺|  █", "████▀█", "██████", "█¥█", "███"}, false);
     const auto& s = sim::screen();
     EXPECT_EQ(s.at(1, 1).attr, 0x0F) << "initPlayer draws the player tile in its colours";
     for (int i = 0; i < 3; ++i) {

@@ -10,6 +10,7 @@
 
 #include "ptyProcess_term.h"
 #include "termFixtures_term.h"
+#include "tests/support/caseName.h"
 
 namespace {
 
@@ -164,34 +165,39 @@ int livesShown(const PtyGame& g) {
 // Keys in the legacy form where the terminal speaks the protocol: a paste, or an
 // arrow before the terminal has shown that its arrows get releases. Each is a
 // tap, as in the fallback; a bracketed paste is no keys at all.
-TEST(PtyTerm, LegacyKeysInProtocolModeAreTaps) {
-    const struct {
-        const char* name;
-        const char* bytes;
-        int cells;      // Gloz's steps to the right
-        int livesLost;  // at most
-    } cases[] = {
-        {"legacy Right", "\x1b[C", 1, 0},
-        {"legacy Right in application mode", "\x1bOC", 1, 0},
-        {"a plain k", "k", 0, 1},
-        {"k pasted four times", "kkkk", 0, 1},
-        {"a bracketed paste", "\x1b[200~kkkk\x1b[C\x1b[C\x1b[201~", 0, 0},
-    };
-    for (const auto& c : cases) {
-        Started s;
-        ASSERT_TRUE(started(s.game)) << c.name;
-        ASSERT_EQ(livesShown(s.game), 4) << c.name;
-        s.game.send(c.bytes);
-        // Long enough for a hit's pause and for a stuck key to walk far.
-        s.game.run(3500);
-        EXPECT_EQ(s.game.gloz().first, 4 + c.cells) << c.name;
-        EXPECT_GE(livesShown(s.game), 4 - c.livesLost) << c.name;
-        if (c.livesLost > 0) {
-            EXPECT_EQ(livesShown(s.game), 3) << c.name << ": the one life it costs";
-        }
-        s.game.send("\x1b[27u");
-        EXPECT_EQ(s.game.exitCode(), 0) << c.name;
+struct LegacyCase {
+    const char* name;
+    const char* bytes;
+    int cells;      // Gloz's steps to the right
+    int livesLost;  // at most
+};
+
+class LegacyKeysInProtocolMode : public ::testing::TestWithParam<LegacyCase> {};
+
+TEST_P(LegacyKeysInProtocolMode, AreTaps) {
+    const LegacyCase& c = GetParam();
+    Started s;
+    ASSERT_TRUE(started(s.game)) << c.name;
+    ASSERT_EQ(livesShown(s.game), 4) << c.name;
+    s.game.send(c.bytes);
+    // Long enough for a hit's pause and for a stuck key to walk far.
+    s.game.run(3500);
+    EXPECT_EQ(s.game.gloz().first, 4 + c.cells) << c.name;
+    EXPECT_GE(livesShown(s.game), 4 - c.livesLost) << c.name;
+    if (c.livesLost > 0) {
+        EXPECT_EQ(livesShown(s.game), 3) << c.name << ": the one life it costs";
     }
+    s.game.send("\x1b[27u");
+    EXPECT_EQ(s.game.exitCode(), 0) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PtyTerm, LegacyKeysInProtocolMode,
+    ::testing::Values(LegacyCase{"legacy Right", "\x1b[C", 1, 0},
+                      LegacyCase{"legacy Right in application mode", "\x1bOC", 1, 0},
+                      LegacyCase{"a plain k", "k", 0, 1},
+                      LegacyCase{"k pasted four times", "kkkk", 0, 1},
+                      LegacyCase{"a bracketed paste", "\x1b[200~kkkk\x1b[C\x1b[C\x1b[201~", 0, 0}),
+    [](const auto& info) { return support::caseName(info.param.name); });
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -56,20 +55,26 @@ inline std::string readFile(const std::string& name) {
 // The character code on the screen at column x, row y.
 inline uint8_t shown(int x, int y) { return sim::screen().at(x, y).ch; }
 
-// The level start as nextLevel makes it, without the frame loop: the level
-// written, loaded, drawn and parsed, Gloz placed and, if asked, the rollers.
-inline void startLevel(const std::vector<std::string>& rows, bool placeRollers = true) {
+// The level start as nextLevel makes it, without the frame loop, on the screen
+// and map window as they stand: the level written, loaded, drawn and parsed,
+// Gloz placed and, if asked, the rollers.
+inline void placeLevel(const std::vector<std::string>& rows, bool placeRollers = true) {
     writeLevel("t.glz", rows);
-    platform::textmode(platform::textModeC40);
-    if constexpr (build::palmtop)
-        win = MapWindow{0, 13};
-    else
-        initColor();
     ASSERT_EQ(loadLevel("t.glz"), 1);
     showLevel();
     parseLevel();
     initPlayer();
     if (placeRollers) initRollers();
+}
+
+// The same in 40 columns, with the build's map window or colours.
+inline void startLevel(const std::vector<std::string>& rows, bool placeRollers = true) {
+    platform::textmode(platform::textModeC40);
+    if constexpr (build::palmtop)
+        win = MapWindow{0, 13};
+    else
+        initColor();
+    placeLevel(rows, placeRollers);
 }
 
 // Roller i moving from (x, y), entered in colMap and drawn as a move leaves it.
@@ -106,7 +111,7 @@ inline DemoResult play(const std::string& scriptText, const std::string& levelFi
 
 // Runs the game's main on the sim machine; returns the exit code, or -1 when the
 // run was stopped by the end tick or the menu ran out of keys.
-inline int runGame(std::initializer_list<const char*> args) {
+inline int runGame(const std::vector<const char*>& args) {
     std::vector<const char*> argv{build::programName};
     argv.insert(argv.end(), args.begin(), args.end());
     try {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "termFixtures_term.h"
-#include "tmuxPane_term.h"
+#include "tests/support/tmuxPane.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ TEST(TmuxEscape, FileSizeLimitLeavesTheOptionsFileAsItWas) {
         cfg << stored;
     }
     Pane pane(dir.path, "(ulimit -f 0; exec " + quote(GLOZ_GAME_PC) + ")");
-    ASSERT_TRUE(waitFor([&] { return pane.screenHas("S - Speed: All out!"); }))
+    ASSERT_TRUE(waitFor([&] { return pane.shows("S - Speed: All out!"); }))
         << "the menu, with the stored speed";
     pane.keys("Escape");
     EXPECT_EQ(pane.exitStatus(), 0);
@@ -108,12 +108,12 @@ TEST(TmuxEscape, LevelListEntryLeavesTitleAndAttributesAlone) {
     ASSERT_TRUE(waitFor([&] { return pane.title() != ""; }));
     const std::string title = pane.title();
     pane.keys(quote("PS1='$ '; " + quote(GLOZ_GAME_PC) + "; echo status $?") + " Enter");
-    ASSERT_TRUE(waitFor([&] { return pane.screenHas("S - Speed: Normal"); })) << "the menu";
+    ASSERT_TRUE(waitFor([&] { return pane.shows("S - Speed: Normal"); })) << "the menu";
     pane.keys("Space");
-    ASSERT_TRUE(waitFor([&] { return pane.screenHas("status 1"); }));
+    ASSERT_TRUE(waitFor([&] { return pane.shows("status 1"); }));
     EXPECT_EQ(pane.title(), title);
     EXPECT_NE(pane.title(), "PWNED");
-    EXPECT_TRUE(pane.screenHas("Can't load: x←]0;PWNED•←[31;5m.glz"));
+    EXPECT_TRUE(pane.shows("Can't load: x←]0;PWNED•←[31;5m.glz"));
     const std::string attributed = pane.screenWithAttributes();
     EXPECT_EQ(attributed.find('\x1b'), std::string::npos)
         << "no colour, no blinking: " << attributed;

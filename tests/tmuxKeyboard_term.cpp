@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "termFixtures_term.h"
-#include "tmuxPane_term.h"
+#include "tests/support/tmuxPane.h"
 
 namespace {
 
@@ -302,32 +302,47 @@ TEST(TmuxKeyboard, SpaceWithRightJumpsOnce) {
 // repeat he walks in every frame, and he stops soon after the last repeat. The
 // bound of 150 ms is the one players were promised; the capture's own latency
 // (one sample, a few ms) comes on top.
-TEST(TmuxKeyboard, HeldKeyWalksUntilTheRepeatsStop) {
+struct HeldCase {
+    double delayMs;
+    double rate;
+    double holdMs;
+};
+
+class HeldKey : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(HeldKey, WalksUntilTheRepeatsStop) {
     NEED_TMUX();
-    const struct {
-        double delayMs;
-        double rate;
-        double holdMs;
-    } cases[] = {{500, 30, 2000}, {250, 25, 1500}, {250, 40, 1500}, {500, 25, 1500},
-                 {500, 40, 1500}, {660, 25, 1500}, {660, 40, 1500}};
-    for (const auto& c : cases) {
-        Outcome o = play(heldKey("Right", c.delayMs, c.rate, c.holdMs));
-        ASSERT_FALSE(o.samples.empty()) << "the game did not start";
-        std::printf("held %.0f ms, delay %.0f ms, %.0f a second: %s\n", c.holdMs, c.delayMs, c.rate,
-                    describe(o).c_str());
-        const std::string what = "delay " + std::to_string(static_cast<int>(c.delayMs)) + " ms, " +
-                                 std::to_string(static_cast<int>(c.rate)) + "/s: " + describe(o);
-        // About 18.2 frames a second from the first repeat to the end, and the
-        // first step; a frame either way for the schedule's own timing.
-        const int frames = static_cast<int>((c.holdMs - c.delayMs) * 1193182 / 65536 / 1000);
-        EXPECT_GE(o.cells, frames - 1) << what;
-        EXPECT_LE(o.cells, frames + 4) << what;
-        EXPECT_EQ(o.jumps, 0) << what;
-        // A frame is 55 ms; two frames without a step is a stop.
-        EXPECT_LT(o.longestStopMs, 115) << what;
-        EXPECT_GE(o.stopAfterMs, 0) << what;
-        EXPECT_LE(o.stopAfterMs, 165) << what;
-    }
+    const HeldCase& c = GetParam();
+    Outcome o = play(heldKey("Right", c.delayMs, c.rate, c.holdMs));
+    ASSERT_FALSE(o.samples.empty()) << "the game did not start";
+    std::printf("held %.0f ms, delay %.0f ms, %.0f a second: %s\n", c.holdMs, c.delayMs, c.rate,
+                describe(o).c_str());
+    const std::string what = "delay " + std::to_string(static_cast<int>(c.delayMs)) + " ms, " +
+                             std::to_string(static_cast<int>(c.rate)) + "/s: " + describe(o);
+    // About 18.2 frames a second from the first repeat to the end, and the
+    // first step; a frame either way for the schedule's own timing.
+    const int frames = static_cast<int>((c.holdMs - c.delayMs) * 1193182 / 65536 / 1000);
+    EXPECT_GE(o.cells, frames - 1) << what;
+    EXPECT_LE(o.cells, frames + 4) << what;
+    EXPECT_EQ(o.jumps, 0) << what;
+    // A frame is 55 ms; two frames without a step is a stop.
+    EXPECT_LT(o.longestStopMs, 115) << what;
+    EXPECT_GE(o.stopAfterMs, 0) << what;
+    EXPECT_LE(o.stopAfterMs, 165) << what;
 }
+
+INSTANTIATE_TEST_SUITE_P(TmuxKeyboard, HeldKey,
+                         ::testing::Values(HeldCase{500, 30, 2000}, HeldCase{250, 25, 1500},
+                                           HeldCase{250, 40, 1500}, HeldCase{500, 25, 1500},
+                                           HeldCase{500, 40, 1500}, HeldCase{660, 25, 1500},
+                                           HeldCase{660, 40, 1500}),
+                         [](const auto& info) {
+                             // Delay500Rate30For2000: the repeat delay in ms, the
+                             // repeats a second and the hold in ms.
+                             const HeldCase& c = info.param;
+                             return "Delay" + std::to_string(static_cast<int>(c.delayMs)) + "Rate" +
+                                    std::to_string(static_cast<int>(c.rate)) + "For" +
+                                    std::to_string(static_cast<int>(c.holdMs));
+                         });
 
 }  // namespace

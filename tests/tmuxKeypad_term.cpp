@@ -4,7 +4,7 @@
 // terminal its numeric keypad back at the end.
 #include <gtest/gtest.h>
 
-#include "tmuxPane_term.h"
+#include "tests/support/tmuxPane.h"
 
 namespace {
 

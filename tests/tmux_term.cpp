@@ -8,7 +8,7 @@
 #include <string>
 
 #include "termFixtures_term.h"
-#include "tmuxPane_term.h"
+#include "tests/support/tmuxPane.h"
 
 namespace {
 

@@ -81,6 +81,13 @@ platform::TextScreen oneChar(int mode, int x, int y, uint8_t ch, uint8_t attr) {
 constexpr uint32_t yellow = 0xFFFF55;
 constexpr uint32_t blue = 0x0000AA;
 
+// A case named by its code page 437 code: Code0xC9.
+std::string codeName(uint8_t code) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Code0x%02X", code);
+    return name;
+}
+
 struct GlyphCase {
     uint8_t code;
     uint32_t unicode;  // where the font holds its shape
@@ -111,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                     GlyphCase{0x1E, 0x25B2, false}, GlyphCase{0xB3, 0x2502, false},
                     GlyphCase{0xC9, 0x2554, false}, GlyphCase{0xCD, 0x2550, false},
                     GlyphCase{0xDB, 0x2588, false}, GlyphCase{0xE0, 0x03B1, false},
-                    GlyphCase{0x86, 0x00E5, true}, GlyphCase{0x95, 0x00F2, true}));
+                    GlyphCase{0x86, 0x00E5, true}, GlyphCase{0x95, 0x00F2, true}),
+    [](const auto& info) { return codeName(info.param.code); });
 
 struct NinthCase {
     uint8_t code;
@@ -138,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, NinthColumn,
                                          NinthCase{0xCD, true}, NinthCase{0xDB, true},
                                          NinthCase{0xDF, true}, NinthCase{0xB0, false},
                                          NinthCase{0xB1, false}, NinthCase{0xB2, false},
-                                         NinthCase{0xE0 + 0x1B, false}, NinthCase{0x1A, false}));
+                                         NinthCase{0xE0 + 0x1B, false}, NinthCase{0x1A, false}),
+                         [](const auto& info) { return codeName(info.param.code); });
 
 TEST(VgaPicture, FortyColumnCellsAreTheEightyColumnCellDoubled) {
     const uint8_t codes[] = {0x02, 'W', 0xC5, 0xB1};
@@ -217,7 +226,15 @@ INSTANTIATE_TEST_SUITE_P(Shapes, Cursor,
                          testing::Values(CursorCase{platform::cursorNormal, true, 13},
                                          CursorCase{platform::cursorNormal, false, -1},
                                          CursorCase{platform::cursorHidden, true, -1},
-                                         CursorCase{1, true, 0}));
+                                         CursorCase{1, true, 0}),
+                         [](const auto& info) {
+                             const CursorCase& c = info.param;
+                             const char* shape = c.shape == platform::cursorNormal   ? "Normal"
+                                                 : c.shape == platform::cursorHidden ? "Hidden"
+                                                                                     : "Solid";
+                             return std::string(shape) +
+                                    (c.phaseOn ? "InItsOnPhase" : "InItsOffPhase");
+                         });
 
 TEST(VgaPicture, BlinkPhasesFollowTheCardsFrames) {
     struct {

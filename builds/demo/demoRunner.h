@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "builds/demo/keyScript.h"
+#include "platform/keyScript.h"
 
 struct DemoResult {
     std::string output;  // what the runner prints

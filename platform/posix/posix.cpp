@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/cp437.h"
+#include "platform/screenMachine.h"
 
 namespace posix {
 
@@ -20,8 +21,8 @@ int64_t monotonicUs() {
 
 const int64_t startUs = monotonicUs();
 
-int64_t ticksAt(int64_t us) { return (us - startUs) * 1193182 / 65'536'000'000; }
-int64_t usOfTick(int64_t tick) { return startUs + (tick * 65'536'000'000 + 1193181) / 1193182; }
+int64_t ticksAt(int64_t us) { return screenMachine::tickAtUs(us - startUs); }
+int64_t usOfTick(int64_t tick) { return startUs + screenMachine::usOfTick(tick); }
 
 void sleepUs(int64_t us) {
     timespec ts{static_cast<time_t>(us / 1'000'000), static_cast<long>(us % 1'000'000 * 1000)};
@@ -35,6 +36,14 @@ void waitUntil(int64_t until, bool (*wait)(int64_t until)) {
         if (d <= 0) break;
         sleepUs(d);
     }
+}
+
+int readKeyByte() {
+    unsigned char c = 27;
+    ssize_t n;
+    do n = read(0, &c, 1);
+    while (n < 0 && errno == EINTR);
+    return n == 1 ? c : 27;
 }
 
 void writeAll(const char* data, size_t n) {
@@ -51,6 +60,19 @@ void writeAll(const char* data, size_t n) {
             return;  // the terminal is gone; nothing more to say to it
         }
     }
+}
+
+bool writeAllAsync(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t k = write(fd, p, n);
+        if (k > 0) {
+            p += k;
+            n -= static_cast<size_t>(k);
+        } else if (!(k < 0 && errno == EINTR)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void writeVisible(const char* text) {

@@ -23,9 +23,23 @@ void sleepUs(int64_t us);
 // else asleep.
 void waitUntil(int64_t until, bool (*wait)(int64_t until));
 
+// The terminal's and the window's clock, writeStdout() and exitProgram() are
+// written once (posixClock.cpp) over this hook, which each of them defines:
+// sleeps until input comes or until (0: no sleep; INT64_MAX: no limit), and
+// delivers what came.
+void waitHook(int64_t until);
+
+// A key read without a screen of ours: one byte of standard input, blocking;
+// its end as Esc.
+int readKeyByte();
+
 // Writes every byte to standard output, through interrupts and a full queue;
 // gives up once it is gone.
 void writeAll(const char* data, size_t n);
+
+// Writes every byte to fd through interrupts, with async-signal-safe calls only
+// (for signal handlers and a forked child); false at any other failure.
+bool writeAllAsync(int fd, const char* p, size_t n);
 
 // The game's own text on standard output, which may be a terminal: messages quote
 // names from files, so none of their bytes may steer it.

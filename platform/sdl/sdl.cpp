@@ -6,13 +6,13 @@
 // only the cells that changed (platform/sdl/sdlPresent.cpp); true
 // key-down and key-up events by physical key as PC set-1 makes and breaks, SDL's
 // repeats as the typematic's repeat makes; the menu's characters from SDL's text
-// input; every held key released when the window loses focus; game controllers,
-// plugged in at any time, as cursor keys, Space, Enter and Esc; F11 and Alt+Enter
+// input; every held key released when the window loses focus; game controllers
+// (platform/sdl/sdlControllers.cpp); F11 and Alt+Enter
 // for full screen; a tick clock that sleeps in SDL's event wait.
 //
 // [SECTION] state          what the machine holds
 // [SECTION] window         opening, drawing and closing the window
-// [SECTION] keys           key and controller events to bytes and characters
+// [SECTION] keys           key events to bytes and characters
 // [SECTION] input          clock, waiting, events
 // [SECTION] platform       the functions of platform.h
 #include <algorithm>
@@ -35,12 +35,12 @@
 #include "platform/pointer.h"
 #include "platform/posix/endingSignal.h"
 #include "platform/posix/posix.h"
-#include "platform/restoredLines.h"
+#include "platform/screenMachine.h"
+#include "platform/sdl/sdlControllers.h"
 #include "platform/sdl/sdlKeys.h"
 #include "platform/sdl/sdlPointer.h"
 #include "platform/sdl/sdlPresent.h"
 #include "platform/sdl/sdlWindow.h"
-#include "platform/textScreen.h"
 #include "platform/vga/vgaPicture.h"
 
 namespace {
@@ -49,69 +49,39 @@ using sdl::pictureRect;
 
 // [SECTION] state
 
-enum class Phase { untouched, active, restored };
+using screenMachine::Phase;
+using screenMachine::phase;
+using screenMachine::setDirty;
+using screenMachine::wanted;
 
-platform::TextScreen wanted;
 platform::TextScreen shown;  // what the last present showed
 bool shownValid = false;
-bool dirty = true;
 bool repaint = false;  // the window wants the picture again (exposed, resized)
 bool shownCursorOn = true;
 vga::Blink shownBlink;  // the blink phases the last present drew
-Phase phase = Phase::untouched;
 const char* title = "Gloz IV";
 sdl::PumpHook pumpHook = nullptr;
 
 SDL_Window* window = nullptr;
 
 platform::KeyHandler handler = nullptr;
-uint8_t charQueue[64];
-size_t charHead = 0;
-size_t charCount = 0;
 bool closing = false;  // the window was closed while the menu had it: Esc from now on
 // Clicks and drags, only while a program wants them.
 bool clicksWanted = false;
 platform::ClickQueue clicks;
-int dragCol = 0;  // the cell of the last click, which a drag must leave to count
-int dragRow = 0;
 
 // Keys whose make went out and whose break has not.
 bool keyHeld[SDL_NUM_SCANCODES];
-
-// Controllers: what each holds of the keys they stand for; a key is down while
-// any controller holds it by any of its controls.
-enum PadKey { padUp, padDown, padLeft, padRight, padSpace, padEnter, padEsc, padKeys };
-constexpr uint8_t padScan[padKeys] = {0x48, 0x50, 0x4B, 0x4D, 0x39, 0x1C, 0x01};
-constexpr bool padGrey[padKeys] = {true, true, true, true, false, false, false};
-constexpr uint8_t padChar[padKeys] = {0, 0, 0, 0, ' ', 13, 27};
-constexpr uint8_t fromButton = 1;
-constexpr uint8_t fromStick = 2;
-// The stick counts as pushed past half way, and as let go below a quarter.
-constexpr int stickPress = 16384;
-constexpr int stickRelease = 8192;
-struct Pad {
-    SDL_GameController* controller = nullptr;
-    SDL_JoystickID id = -1;
-    uint8_t hold[padKeys] = {};
-};
-constexpr int maxPads = 8;
-Pad pads[maxPads];
-bool padIsDown[padKeys];
 
 FILE* trace = nullptr;  // GLOZ_SDL_TRACE: each delivered byte and each present
 
 using posix::monotonicUs;
 using posix::startUs;
-using posix::ticksAt;
-using posix::usOfTick;
 using posix::writeAll;
-
-// Console text after the window closed.
-platform::RestoredLines restoredLines{writeAll};
 
 // [SECTION] window
 
-bool cursorShown() { return wanted.cursorShape() != platform::cursorHidden; }
+bool cursorShown() { return wanted().cursorShape() != platform::cursorHidden; }
 
 bool sameScreen(const platform::TextScreen& a, const platform::TextScreen& b) {
     if (a.mode() != b.mode() || a.cursorShape() != b.cursorShape() || a.cursorX() != b.cursorX() ||
@@ -126,14 +96,14 @@ bool sameScreen(const platform::TextScreen& a, const platform::TextScreen& b) {
 // flush
 // Shows the wanted screen, if it differs from the one shown.
 void flush() {
-    if (phase != Phase::active) return;
+    if (phase() != Phase::active) return;
     const vga::Blink blink = vga::blinkAt((monotonicUs() - startUs) / 1000);
-    bool changed = dirty && (!shownValid || !sameScreen(wanted, shown));
-    dirty = false;
+    bool changed = screenMachine::dirty() && (!shownValid || !sameScreen(wanted(), shown));
+    setDirty(false);
     if (cursorShown() && blink.cursorOn != shownCursorOn) changed = true;
     if (!changed && !repaint) return;
     if (changed) {
-        shown = wanted;
+        shown = wanted();
         shownValid = true;
         shownCursorOn = blink.cursorOn;
         shownBlink = blink;
@@ -157,22 +127,24 @@ void flush() {
 }
 
 void leave() {
-    if (phase != Phase::active) return;
+    if (phase() != Phase::active) return;
     // The window is only hidden: it goes with the process, which ends soon after.
     // Closing SDL down here raced its own wakeups and the X server on a loaded
     // machine: now and then an X error or a crash in the middle of the exit.
     SDL_HideWindow(window);
     if (trace) std::fclose(trace);
     trace = nullptr;
-    phase = Phase::restored;
+    screenMachine::setPhase(Phase::restored);
 }
 
 void leaveAtExit() {
     leave();
-    restoredLines.flush();
+    screenMachine::flushRestoredLines();
 }
 
 void openWindow();
+void deliverByte(uint8_t byte);
+void queueChar(uint8_t c);
 
 // enter
 // Opens the window, or shows it again after a leave.
@@ -195,12 +167,13 @@ void enter() {
         std::atexit(leaveAtExit);
         // A window has nothing to give back, but the program may have work to keep.
         posix::catchEndingSignals();
+        sdl::setPadOutputs({[] { return handler != nullptr; }, deliverByte, queueChar});
     }
     std::memset(keyHeld, 0, sizeof keyHeld);
-    std::memset(padIsDown, 0, sizeof padIsDown);
+    sdl::forgetPadKeys();
     shownValid = false;
-    phase = Phase::active;
-    dirty = true;
+    screenMachine::setPhase(Phase::active);
+    setDirty(true);
     repaint = true;
 }
 
@@ -260,10 +233,7 @@ void deliverByte(uint8_t byte) {
 // queueChar
 // Every character for the menu's key read passes here.
 void queueChar(uint8_t c) {
-    if (charCount == sizeof charQueue) return;
-    charQueue[(charHead + charCount) % sizeof charQueue] = c;
-    keyRecord::menuChar(c);
-    ++charCount;
+    if (screenMachine::queueChar(c)) keyRecord::menuChar(c);
 }
 
 void sendKey(SDL_Scancode key, bool make) {
@@ -278,108 +248,9 @@ void releaseKey(SDL_Scancode key) {
     sendKey(key, false);
 }
 
-void sendPadKey(int k, bool make) {
-    if (!handler) {
-        if (!make) return;
-        if (padChar[k] != 0) {
-            queueChar(padChar[k]);
-        } else {
-            queueChar(0);
-            queueChar(padScan[k]);
-        }
-        return;
-    }
-    if (padGrey[k]) deliverByte(0xE0);
-    deliverByte(make ? padScan[k] : static_cast<uint8_t>(padScan[k] | 0x80));
-}
-
-// updatePadKey
-// A key of the controllers goes down with the first control that holds it and
-// up with the last that lets it go.
-void updatePadKey(int k) {
-    bool down = false;
-    for (const Pad& p : pads) down = down || p.hold[k] != 0;
-    if (down == padIsDown[k]) return;
-    padIsDown[k] = down;
-    sendPadKey(k, down);
-}
-
-void setPadHold(Pad& pad, int k, uint8_t from, bool on) {
-    pad.hold[k] = static_cast<uint8_t>(on ? pad.hold[k] | from : pad.hold[k] & ~from);
-    updatePadKey(k);
-}
-
-Pad* padOf(SDL_JoystickID id) {
-    for (Pad& p : pads)
-        if (p.controller && p.id == id) return &p;
-    return nullptr;
-}
-
 void releaseEverything() {
     for (int k = 0; k < SDL_NUM_SCANCODES; ++k) releaseKey(static_cast<SDL_Scancode>(k));
-    for (Pad& p : pads) std::memset(p.hold, 0, sizeof p.hold);
-    for (int k = 0; k < padKeys; ++k) updatePadKey(k);
-}
-
-void addPad(int deviceIndex) {
-    if (!SDL_IsGameController(deviceIndex)) return;
-    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
-    if (padOf(id)) return;
-    for (Pad& p : pads) {
-        if (p.controller) continue;
-        p.controller = SDL_GameControllerOpen(deviceIndex);
-        if (!p.controller) return;
-        p.id = id;
-        std::memset(p.hold, 0, sizeof p.hold);
-        return;
-    }
-}
-
-void removePad(SDL_JoystickID id) {
-    Pad* p = padOf(id);
-    if (!p) return;
-    SDL_GameControllerClose(p->controller);
-    *p = Pad{};
-    for (int k = 0; k < padKeys; ++k) updatePadKey(k);
-}
-
-void padButton(const SDL_ControllerButtonEvent& e) {
-    Pad* p = padOf(e.which);
-    if (!p) return;
-    int k = -1;
-    switch (e.button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: k = padUp; break;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: k = padDown; break;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: k = padLeft; break;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: k = padRight; break;
-    case SDL_CONTROLLER_BUTTON_A: k = padSpace; break;
-    case SDL_CONTROLLER_BUTTON_START: k = padEnter; break;
-    case SDL_CONTROLLER_BUTTON_BACK: k = padEsc; break;
-    default: return;
-    }
-    setPadHold(*p, k, fromButton, e.state == SDL_PRESSED);
-}
-
-void padAxis(const SDL_ControllerAxisEvent& e) {
-    Pad* p = padOf(e.which);
-    if (!p) return;
-    int low = -1;
-    int high = -1;
-    if (e.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-        low = padLeft;
-        high = padRight;
-    } else if (e.axis == SDL_CONTROLLER_AXIS_LEFTY) {
-        low = padUp;
-        high = padDown;
-    } else {
-        return;
-    }
-    for (int k : {low, high}) {
-        const int v = k == low ? -e.value : e.value;
-        const bool held = p->hold[k] & fromStick;
-        if (!held && v >= stickPress) setPadHold(*p, k, fromStick, true);
-        if (held && v < stickRelease) setPadHold(*p, k, fromStick, false);
-    }
+    sdl::releasePads();
 }
 
 void keyDown(const SDL_KeyboardEvent& e) {
@@ -429,15 +300,8 @@ void pointerAt(int32_t px, int32_t py, platform::ClickKind kind) {
     const int y = static_cast<int>(int64_t{py} * oh / wh);
     int col = 0;
     int row = 0;
-    if (!sdl::cellOfPoint(pictureRect(ow, oh), wanted.cols(), x, y, col, row)) return;
-    if (kind == platform::ClickKind::drag) {
-        if (col == dragCol && row == dragRow) return;
-    }
-    dragCol = col;
-    dragRow = row;
-    const bool waiting = clicks.count > 0;
-    clicks.push(col, row, kind);
-    if (handler || (kind == platform::ClickKind::drag && waiting)) return;
+    if (!sdl::cellOfPoint(pictureRect(ow, oh), wanted().cols(), x, y, col, row)) return;
+    if (!clicks.point(col, row, kind, handler != nullptr)) return;
     queueChar(0);
     queueChar(static_cast<uint8_t>(platform::clickScan));
 }
@@ -488,11 +352,11 @@ void handleEvent(const SDL_Event& e) {
         default: break;
         }
         break;
-    case SDL_CONTROLLERDEVICEADDED: addPad(e.cdevice.which); break;
-    case SDL_CONTROLLERDEVICEREMOVED: removePad(e.cdevice.which); break;
+    case SDL_CONTROLLERDEVICEADDED: sdl::addPad(e.cdevice.which); break;
+    case SDL_CONTROLLERDEVICEREMOVED: sdl::removePad(e.cdevice.which); break;
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP: padButton(e.cbutton); break;
-    case SDL_CONTROLLERAXISMOTION: padAxis(e.caxis); break;
+    case SDL_CONTROLLERBUTTONUP: sdl::padButton(e.cbutton); break;
+    case SDL_CONTROLLERAXISMOTION: sdl::padAxis(e.caxis); break;
     default: break;
     }
 }
@@ -504,8 +368,7 @@ void waitEvents(int64_t until) {
     // While the cursor blinks, its next turn is a deadline too.
     if (cursorShown()) {
         const int64_t ms = (monotonicUs() - startUs) / 1000;
-        const int64_t frame = ms * 70 / 1000;
-        const int64_t turn = startUs + ((frame / 8 + 1) * 8 * 1000 + 69) / 70 * 1000;
+        const int64_t turn = startUs + screenMachine::nextBlinkTurnMs(ms) * 1000;
         if (turn < until) until = turn;
     }
     if (pumpHook) pumpHook();
@@ -523,10 +386,6 @@ void waitEvents(int64_t until) {
     }
 }
 
-void pump() {
-    if (phase == Phase::active) waitEvents(0);
-}
-
 }  // namespace
 
 namespace sdl {
@@ -535,7 +394,7 @@ void setPumpHook(PumpHook hook) { pumpHook = hook; }
 bool windowClosed() { return closing; }
 
 void hideWindow(bool hidden) {
-    if (phase != Phase::active) return;
+    if (phase() != Phase::active) return;
     if (hidden) {
         releaseEverything();
         SDL_HideWindow(window);
@@ -548,129 +407,41 @@ void hideWindow(bool hidden) {
     SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
     shownValid = false;
-    dirty = true;
+    setDirty(true);
     repaint = true;
 }
 }  // namespace sdl
 
 // [SECTION] platform
 
+namespace screenMachine {
+
+void enterHook() { enter(); }
+void leaveHook() { leave(); }
+void bellHook() {}  // a window has no bell
+void restoredTextHook(const char* text, size_t n) { writeAll(text, n); }
+void keyReadHook() {}
+void catchUpHook() { flush(); }
+
+int keyWaitHook() {
+    if (closing) return 27;
+    if (phase() != Phase::active) {
+        return posix::readKeyByte();  // no window of ours
+    }
+    // A time limit, so that a controller plugged in meanwhile is found.
+    waitEvents(monotonicUs() + 250'000);
+    return -1;
+}
+
+}  // namespace screenMachine
+
+void posix::waitHook(int64_t until) { waitEvents(until); }
+
 namespace platform {
-
-void textmode(int mode) {
-    if (phase == Phase::restored) restoredLines.flush();
-    wanted.setMode(mode);
-    dirty = true;
-    const bool columns40 = mode == textModeC40 || mode == 0;
-    if (columns40 && phase != Phase::active)
-        enter();
-    else if (!columns40)
-        leave();
-}
-
-void setCursorType(int shape) {
-    wanted.setCursorShape(shape);
-    dirty = true;
-}
-
-void textattr(uint8_t attr) { wanted.setAttr(attr); }
-
-void gotoxy(int x, int y) {
-    if (phase == Phase::restored) restoredLines.flush();
-    wanted.gotoxy(x, y);
-    dirty = true;
-}
-
-void putch(uint8_t c) {
-    if (phase == Phase::restored) restoredLines.put(c);
-    wanted.putch(c);  // a window has no bell
-    dirty = true;
-}
-
-void cputs(const char* s) {
-    while (*s) putch(static_cast<uint8_t>(*s++));
-}
-
-void clrscr() {
-    if (phase == Phase::restored) restoredLines.flush();
-    wanted.clear();
-    dirty = true;
-}
-
-void clreol() {
-    wanted.clearToEol();
-    dirty = true;
-}
-
-int screenColumns() { return wanted.cols(); }
-int wherex() { return wanted.cursorX() + 1; }
-int wherey() { return wanted.cursorY() + 1; }
 
 KeyHandler getKeyHandler() { return keyRecord::target(handler); }
 
 void setKeyHandler(KeyHandler h) { handler = keyRecord::route(h); }
-
-int getch() {
-    for (;;) {
-        flush();
-        if (charCount > 0) {
-            uint8_t c = charQueue[charHead];
-            charHead = (charHead + 1) % sizeof charQueue;
-            --charCount;
-            return c;
-        }
-        if (closing) return 27;
-        if (phase != Phase::active) {
-            // No window of ours: a plain blocking read, end of input as Esc.
-            unsigned char c = 27;
-            ssize_t n;
-            do n = read(0, &c, 1);
-            while (n < 0 && errno == EINTR);
-            return n == 1 ? c : 27;
-        }
-        // A time limit, so that a controller plugged in meanwhile is found.
-        waitEvents(monotonicUs() + 250'000);
-    }
-}
-
-int32_t clockTicks() {
-    flush();
-    pump();
-    const auto t = static_cast<int32_t>(ticksAt(monotonicUs()));
-    keyRecord::clockRead(t);
-    return t;
-}
-
-void idle() {
-    flush();
-    if (phase != Phase::active) {
-        posix::sleepUs(10'000);
-        return;
-    }
-    waitEvents(usOfTick(ticksAt(monotonicUs()) + 1));
-}
-
-void delay(unsigned ms) {
-    keyRecord::delayed(ms);
-    flush();
-    posix::waitUntil(monotonicUs() + static_cast<int64_t>(ms) * 1000, [](int64_t until) {
-        if (phase != Phase::active) return false;
-        waitEvents(until);
-        flush();
-        return true;
-    });
-}
-
-void writeStdout(const char* text) {
-    restoredLines.flush();
-    posix::writeVisible(text);
-}
-
-[[noreturn]] void exitProgram(int code) {
-    leave();
-    restoredLines.flush();
-    std::exit(code);
-}
 
 void wantClicks(bool on) {
     clicksWanted = on;

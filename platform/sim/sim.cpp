@@ -8,11 +8,12 @@
 #include "platform/clickQueue.h"
 #include "platform/platform.h"
 #include "platform/pointer.h"
+#include "platform/screenMachine.h"
 
 namespace {
 
-constexpr uint64_t pitHz = 1193182;
-constexpr uint64_t pitPerTick = 65536;
+using screenMachine::pitHz;
+using screenMachine::pitPerTick;
 
 struct ScheduledKey {
     int32_t tick;
@@ -20,7 +21,6 @@ struct ScheduledKey {
 };
 
 struct Machine {
-    platform::TextScreen screen;
     uint64_t pit = 0;  // input clocks of the PC timer since start
     int busyReads = 0;
     int32_t endTick = -1;
@@ -54,7 +54,8 @@ namespace sim {
 
 void reset() {
     m = Machine{};
-    m.screen.setMode(platform::textModeC80);
+    screenMachine::reset();
+    platform::textmode(platform::textModeC80);
 }
 
 void scheduleKey(int32_t tick, uint8_t byte) {
@@ -66,7 +67,7 @@ void scheduleKey(int32_t tick, uint8_t byte) {
 void queueMenuChar(uint8_t c) { m.menuChars.push_back(c); }
 
 void queueClick(int col, int row, platform::ClickKind kind) {
-    if (!m.clicksWanted || col < 1 || row < 1 || col > m.screen.cols() ||
+    if (!m.clicksWanted || col < 1 || row < 1 || col > screenMachine::wanted().cols() ||
         row > platform::TextScreen::rows)
         return;
     m.clicks.push(col, row, kind);
@@ -75,41 +76,37 @@ void queueClick(int col, int row, platform::ClickKind kind) {
 }
 void setEndTick(int32_t tick) { m.endTick = tick; }
 void setEndInDelays(bool on) { m.endInDelays = on; }
-const platform::TextScreen& screen() { return m.screen; }
+const platform::TextScreen& screen() { return screenMachine::wanted(); }
 const std::string& stdoutText() { return m.out; }
 int32_t now() { return ticksNow(); }
 int bells() { return m.bells; }
 
 }  // namespace sim
 
-namespace platform {
+// The screen needs nothing taken or given back; bells are counted, and getch()
+// reads the queued characters, each test's run ending where they run out.
+namespace screenMachine {
 
-void textmode(int mode) { m.screen.setMode(mode); }
-void setCursorType(int shape) { m.screen.setCursorShape(shape); }
-void textattr(uint8_t attr) { m.screen.setAttr(attr); }
-void gotoxy(int x, int y) { m.screen.gotoxy(x, y); }
-void putch(uint8_t c) {
-    if (m.screen.putch(c)) ++m.bells;
-}
-void cputs(const char* s) {
-    while (*s) putch(static_cast<uint8_t>(*s++));
-}
-void clrscr() { m.screen.clear(); }
-void clreol() { m.screen.clearToEol(); }
-int screenColumns() { return m.screen.cols(); }
-int wherex() { return m.screen.cursorX() + 1; }
-int wherey() { return m.screen.cursorY() + 1; }
+void enterHook() {}
+void leaveHook() {}
+void bellHook() { ++m.bells; }
+void restoredTextHook(const char* text, size_t n) { m.out.append(text, n); }
+void keyReadHook() { m.busyReads = 0; }
+void catchUpHook() {}
 
-KeyHandler getKeyHandler() { return m.handler; }
-void setKeyHandler(KeyHandler handler) { m.handler = handler; }
-
-int getch() {
-    m.busyReads = 0;
+int keyWaitHook() {
     if (m.menuChars.empty()) throw sim::OutOfKeys{};
-    uint8_t c = m.menuChars.front();
+    const uint8_t c = m.menuChars.front();
     m.menuChars.pop_front();
     return c;
 }
+
+}  // namespace screenMachine
+
+namespace platform {
+
+KeyHandler getKeyHandler() { return m.handler; }
+void setKeyHandler(KeyHandler handler) { m.handler = handler; }
 
 int32_t clockTicks() {
     if (++m.busyReads >= sim::busyReadsPerTick) {

@@ -6,6 +6,7 @@
 
 #include "platform/cp437.h"
 #include "platform/platform.h"
+#include "platform/screenMachine.h"
 
 namespace term {
 
@@ -16,11 +17,6 @@ namespace {
 
 // ANSI numbers red as 1 and blue as 4, the PC the other way round.
 constexpr int ansiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-constexpr uint32_t vga[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 
 bool isBlank(uint8_t ch) { return ch == 0 || ch == ' ' || ch == 255; }
 
@@ -108,7 +104,7 @@ bool cellAt(const Layout& layout, int screenCols, int x, int y, int& col, int& r
 
 int sgrForeground(int pcColor) { return (pcColor & 8 ? 90 : 30) + ansiOfPc[pcColor & 7]; }
 int sgrBackground(int pcColor) { return (pcColor & 8 ? 100 : 40) + ansiOfPc[pcColor & 7]; }
-uint32_t vgaRgb(int pcColor) { return vga[pcColor & 15]; }
+uint32_t vgaRgb(int pcColor) { return screenMachine::vgaPalette[pcColor & 15]; }
 
 bool looksSame(Cell a, Cell b) {
     if ((a.attr & 0x70) != (b.attr & 0x70)) return false;

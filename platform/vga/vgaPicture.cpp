@@ -5,16 +5,6 @@
 
 namespace vga {
 
-const uint32_t palette[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
-Blink blinkAt(int64_t ms) {
-    const int64_t frame = ms * 70 / 1000;
-    return Blink{(frame / 8) % 2 == 0, (frame / 16) % 2 == 0};
-}
-
 namespace {
 
 void putPixels(uint8_t* p, uint32_t rgb, int n) {
@@ -30,15 +20,15 @@ void putPixels(uint8_t* p, uint32_t rgb, int n) {
 // One character cell; scale is 1 for 80 columns, 2 for 40.
 void drawCell(platform::Cell cell, int col, int row, int scale, Blink blink, bool cursorHere,
               int cursorFirst, uint8_t* rgba) {
-    const uint32_t back = palette[(cell.attr >> 4) & 7];
-    uint32_t fore = palette[cell.attr & 15];
+    const uint32_t back = screenMachine::vgaPalette[(cell.attr >> 4) & 7];
+    uint32_t fore = screenMachine::vgaPalette[cell.attr & 15];
     if ((cell.attr & 0x80) && !blink.textOn) fore = back;
     const bool lineGraphic = cell.ch >= 0xC0 && cell.ch <= 0xDF;
     const uint8_t* rows = glyphRows[cell.ch];
     for (int y = 0; y < glyphHeight; ++y) {
         uint8_t* p = rgba + ((row * glyphHeight + y) * pictureWidth + col * 9 * scale) * 4;
         if (cursorHere && y >= cursorFirst && y <= cursorLastLine) {
-            putPixels(p, palette[cell.attr & 15], 9 * scale);
+            putPixels(p, screenMachine::vgaPalette[cell.attr & 15], 9 * scale);
             continue;
         }
         const unsigned bits = rows[y];

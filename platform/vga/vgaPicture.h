@@ -15,6 +15,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/screenMachine.h"
 #include "platform/textScreen.h"
 
 namespace vga {
@@ -25,20 +26,13 @@ inline constexpr int glyphHeight = 16;
 inline constexpr int cursorFirstLine = 13;
 inline constexpr int cursorLastLine = 14;
 
-// The 16 colours of the VGA text palette, 0xRRGGBB, by PC colour number.
-extern const uint32_t palette[16];
-
 // Each code's glyph, 16 rows top down, bit 7 the leftmost pixel; generated at
 // build time from the console fonts.
 extern const uint8_t glyphRows[256][16];
 
-// Blink phases. A VGA card at 70 frames a second turns the cursor over every
-// 8 frames and blinking text every 16.
-struct Blink {
-    bool cursorOn = true;
-    bool textOn = true;
-};
-Blink blinkAt(int64_t ms);
+// The blink phases the picture is drawn in.
+using screenMachine::Blink;
+using screenMachine::blinkAt;
 
 // drawScreen
 // The whole picture, pictureWidth * pictureHeight pixels of 4 bytes (R, G, B,

@@ -165,13 +165,40 @@ function gloz4Devices(page) {
     polling = true;
     requestAnimationFrame(pollPads);
   }
-  // Pads are read once a frame, and only while one is there: a page with none
-  // costs nothing.
-  window.addEventListener('gamepadconnected', startPolling);
-  window.addEventListener('gamepaddisconnected', startPolling);
+  // Pads are read once a frame, and only while one is there. But the browser
+  // itself polls for pads while a page listens for them, at 1 to 2 % of a
+  // core: a page left a minute untouched with no pad stops listening, and the
+  // next key, touch, pointer move or return to the page listens again.
+  const padQuietMs = 60000;
+  let listening = false;
+  let lastInput = 0;
+  let quietTimer = 0;
+  function listen() {
+    lastInput = performance.now();
+    if (listening) return;
+    listening = true;
+    window.addEventListener('gamepadconnected', startPolling);
+    window.addEventListener('gamepaddisconnected', startPolling);
+    quietTimer = setTimeout(quietIfIdle, padQuietMs);
+    startPolling();
+  }
+  function quiet() {
+    clearTimeout(quietTimer);
+    listening = false;
+    window.removeEventListener('gamepadconnected', startPolling);
+    window.removeEventListener('gamepaddisconnected', startPolling);
+  }
+  function quietIfIdle() {
+    const idle = performance.now() - lastInput;
+    // A pad in use keeps the page listening: it is the player's only input.
+    if (polling || idle < padQuietMs) quietTimer = setTimeout(quietIfIdle, polling ? padQuietMs : padQuietMs - idle);
+    else quiet();
+  }
+  for (const type of ['keydown', 'pointerdown', 'pointermove', 'touchstart', 'wheel', 'focus'])
+    window.addEventListener(type, listen, { capture: true, passive: true });
   // A page shown again may have had pads plugged in meanwhile.
-  document.addEventListener('visibilitychange', () => { if (!document.hidden) startPolling(); });
-  startPolling();
+  document.addEventListener('visibilitychange', () => { if (!document.hidden) listen(); });
+  listen();
 
   // The page let every key go (lost focus, a new run, the end): the pads' and
   // the taps' keys with them.
@@ -195,5 +222,5 @@ function gloz4Devices(page) {
   window.addEventListener('pagehide', keepOptions);
   document.addEventListener('visibilitychange', () => { if (document.hidden) keepOptions(); });
 
-  return { forgetPads, menuLineAt, keepOptions };
+  return { forgetPads, menuLineAt, keepOptions, padsListening: () => listening, quietPads: quiet };
 }

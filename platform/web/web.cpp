@@ -25,8 +25,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/restoredLines.h"
-#include "platform/textScreen.h"
+#include "platform/screenMachine.h"
 #include "platform/vga/vgaPicture.h"
 
 namespace {
@@ -109,13 +108,10 @@ EM_ASYNC_JS(void, webEnd, (int code, const char* text), {
 
 // [SECTION] state
 
-platform::TextScreen wanted;
-bool dirty = true;
-bool restored = false;  // the screen given back: texts go to the end texts
-std::string endText;    // what the page shows when the run is over
-void toEndText(const char* text, size_t n) { endText.append(text, n); }
-// Console text after the screen was given back, line by line to the end texts.
-platform::RestoredLines restoredLines{toEndText};
+using screenMachine::Phase;
+using screenMachine::phase;
+
+std::string endText;  // what the page shows when the run is over
 
 // The screen as last shown, and what changed in each row at the last flush.
 uint8_t cells[platform::TextScreen::rows][platform::TextScreen::maxCols][2];
@@ -137,26 +133,20 @@ int readsSinceTurn = 0;
 constexpr double sliceMs = 10;
 
 platform::KeyHandler handler = nullptr;
-uint8_t charQueue[64];
-size_t charHead = 0;
-size_t charCount = 0;
 
 // [SECTION] output
-
-bool sameBlink(vga::Blink a, vga::Blink b) {
-    return a.cursorOn == b.cursorOn && a.textOn == b.textOn;
-}
 
 // flush
 // Hands the page the screen as it now is, if it changed (or its blink did),
 // with the cells that changed since the last time, so that the page repaints
 // only those.
 void flush() {
-    if (restored) return;
+    if (phase() == Phase::restored) return;
     const vga::Blink blink = vga::blinkAt(static_cast<int64_t>(webNowMs()));
-    const bool blinkTurned = blinking && !sameBlink(blink, shownBlink);
-    if (!dirty && !blinkTurned) return;
-    dirty = false;
+    const bool blinkTurned = blinking && blink != shownBlink;
+    if (!screenMachine::dirty() && !blinkTurned) return;
+    screenMachine::setDirty(false);
+    const platform::TextScreen& wanted = screenMachine::wanted();
     // A hidden cursor moves with every write and changes nothing on the picture.
     const bool cursorMoved = wanted.cursorShape() != platform::cursorHidden &&
                              (wanted.cursorX() != shownCursorX || wanted.cursorY() != shownCursorY);
@@ -214,12 +204,6 @@ void giveTurnIfDue() {
     turnTaken();
 }
 
-void queueChar(uint8_t c) {
-    if (charCount == sizeof charQueue) return;
-    charQueue[(charHead + charCount) % sizeof charQueue] = c;
-    ++charCount;
-}
-
 // pump
 // Every key event that has come, to the hooked handler, or as characters to the
 // menu's queue: a key without a character as 0 and its scan code.
@@ -230,76 +214,59 @@ void pump() {
             handler(byte);
         } else if (!(byte & 0x80)) {
             if (e & 0x10000) {
-                queueChar(static_cast<uint8_t>(e >> 8));
+                screenMachine::queueChar(static_cast<uint8_t>(e >> 8));
             } else {
-                queueChar(0);
-                queueChar(byte);
+                screenMachine::queueChar(0);
+                screenMachine::queueChar(byte);
             }
         }
     }
 }
 
-// Until the blink phases next turn over: every 8 frames of a card at 70 a second.
+// Until the blink phases next turn over, with a millisecond to spare for the
+// timer's own rounding.
 double msToBlinkTurn() {
     const double now = webNowMs();
-    const int64_t frame = static_cast<int64_t>(now * 70 / 1000);
-    return static_cast<double>((frame / 8 + 1) * 8) * 1000 / 70 - now + 1;
+    return static_cast<double>(screenMachine::nextBlinkTurnMs(static_cast<int64_t>(now))) - now + 1;
 }
 
-// Ticks of 65536 / 1193182 s each.
-int64_t ticksAt(double ms) { return static_cast<int64_t>(ms * 1193182.0 / 65536000.0); }
-double msOfTick(int64_t tick) { return static_cast<double>(tick) * 65536000.0 / 1193182.0; }
+// The clock's ticks, from the page's milliseconds.
+int64_t ticksAt(double ms) { return screenMachine::tickAtUs(static_cast<int64_t>(ms * 1000)); }
+double msOfTick(int64_t tick) { return static_cast<double>(screenMachine::usOfTick(tick)) / 1000; }
 
 }  // namespace
 
 // [SECTION] platform
 
+namespace screenMachine {
+
+void enterHook() { setPhase(Phase::active); }
+void leaveHook() { setPhase(Phase::restored); }
+void bellHook() {
+    if (phase() != Phase::restored) webBell();
+}
+// Console text after the screen was given back, line by line to the end texts.
+void restoredTextHook(const char* text, size_t n) { endText.append(text, n); }
+
+// Only the menu reads its keys this way.
+void keyReadHook() {
+    webKeepFiles();
+    webMode(1);
+}
+
+void catchUpHook() {
+    flush();
+    pump();
+}
+
+int keyWaitHook() {
+    if (webWait(blinking ? msToBlinkTurn() : -1)) turnTaken();
+    return -1;
+}
+
+}  // namespace screenMachine
+
 namespace platform {
-
-void textmode(int mode) {
-    if (restored) restoredLines.flush();
-    wanted.setMode(mode);
-    dirty = true;
-    restored = !(mode == textModeC40 || mode == 0);
-}
-
-void setCursorType(int shape) {
-    wanted.setCursorShape(shape);
-    dirty = true;
-}
-
-void textattr(uint8_t attr) { wanted.setAttr(attr); }
-
-void gotoxy(int x, int y) {
-    if (restored) restoredLines.flush();
-    wanted.gotoxy(x, y);
-    dirty = true;
-}
-
-void putch(uint8_t c) {
-    if (restored) restoredLines.put(c);
-    if (wanted.putch(c) && !restored) webBell();
-    dirty = true;
-}
-
-void cputs(const char* s) {
-    while (*s) putch(static_cast<uint8_t>(*s++));
-}
-
-void clrscr() {
-    if (restored) restoredLines.flush();
-    wanted.clear();
-    dirty = true;
-}
-
-void clreol() {
-    wanted.clearToEol();
-    dirty = true;
-}
-
-int screenColumns() { return wanted.cols(); }
-int wherex() { return wanted.cursorX() + 1; }
-int wherey() { return wanted.cursorY() + 1; }
 
 KeyHandler getKeyHandler() { return handler; }
 
@@ -308,23 +275,6 @@ void setKeyHandler(KeyHandler h) {
     webKeepFiles();
     handler = h;
     webMode(h ? 2 : 0);
-}
-
-// Only the menu reads its keys this way.
-int getch() {
-    webKeepFiles();
-    webMode(1);
-    for (;;) {
-        flush();
-        pump();
-        if (charCount > 0) {
-            uint8_t c = charQueue[charHead];
-            charHead = (charHead + 1) % sizeof charQueue;
-            --charCount;
-            return c;
-        }
-        if (webWait(blinking ? msToBlinkTurn() : -1)) turnTaken();
-    }
 }
 
 // The screen is shown at the next wait or turn, not at every read: a game at
@@ -359,12 +309,12 @@ void delay(unsigned ms) {
 }
 
 void writeStdout(const char* text) {
-    restoredLines.flush();
+    screenMachine::flushRestoredLines();
     endText += text;
 }
 
 [[noreturn]] void exitProgram(int code) {
-    restoredLines.flush();
+    screenMachine::flushRestoredLines();
     webEnd(code, endText.c_str());
     __builtin_unreachable();
 }

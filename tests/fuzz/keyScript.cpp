@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "builds/demo/keyScript.h"
+#include "platform/keyScript.h"
 #include "tests/fuzz/fuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,6 +7,7 @@
 
 #include "platform/sdl/sdlKeys.h"
 #include "platform/sdl/sdlPointer.h"
+#include "tests/support/caseName.h"
 
 namespace {
 
@@ -55,7 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{SDL_SCANCODE_KP_6, {0x4D}, {0xCD}}, KeyCase{SDL_SCANCODE_KP_0, {0x52}, {0xD2}},
         KeyCase{SDL_SCANCODE_PRINTSCREEN, {0xE0, 0x2A, 0xE0, 0x37}, {0xE0, 0xB7, 0xE0, 0xAA}},
         KeyCase{SDL_SCANCODE_PAUSE, {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}, {}},
-        KeyCase{SDL_SCANCODE_F13, {}, {}}));
+        KeyCase{SDL_SCANCODE_F13, {}, {}}),
+    // SDL's own name of the key: KeyEscape, KeyKeypadEnter, Key1.
+    [](const testing::TestParamInfo<KeyCase>& i) {
+        return "Key" + support::caseName(SDL_GetScancodeName(i.param.key));
+    });
 
 TEST(PcBytes, EveryKeyOfTheMainBlockCursorBlockAndKeypadHasItsOwnBytes) {
     std::vector<SDL_Scancode> keys;
@@ -116,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"keypad plus: typed text", SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, KMOD_NONE, {}},
         MenuCase{"Shift alone", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, {}},
         MenuCase{"Caps Lock alone", SDL_SCANCODE_CAPSLOCK, SDLK_CAPSLOCK, KMOD_NONE, {}}),
-    [](const testing::TestParamInfo<MenuCase>& i) { return "case" + std::to_string(i.index); });
+    [](const testing::TestParamInfo<MenuCase>& i) { return support::caseName(i.param.what); });
 
 // A point of the window to the text cell under it: the picture is centred with
 // black around it, and its cells are of equal size.

@@ -1,4 +1,5 @@
-// CPU of the browser while the game waits between frames at "Normal" speed:
+// CPU of the browser while the game waits in the menu (while it listens for
+// game pads, then once it stopped) and between frames at "Normal" speed:
 // the page's renderer process, and the browser's other processes beside it, as
 // a share of one core over SECONDS (default 10); then the frames a second at
 // each speed, and how often "All out!" gives the browser a turn. Figures,
@@ -75,7 +76,10 @@ async function measure(what) {
 }
 
 await new Promise((r) => setTimeout(r, 3000));  // past the page's start
-await measure('menu, waiting for a key');
+await measure('menu, waiting for a key, listening for pads');
+// The page stops listening for pads after a minute untouched.
+await page.waitFor('!gloz4.devices.padsListening()', 'the page to stop listening for pads', 90000);
+await measure('menu, a minute untouched, not listening for pads');
 await page.send('Input.dispatchKeyEvent', { type: 'keyDown', key: ' ', code: 'Space', windowsVirtualKeyCode: 32, text: ' ' });
 await page.send('Input.dispatchKeyEvent', { type: 'keyUp', key: ' ', code: 'Space', windowsVirtualKeyCode: 32 });
 await page.waitFor('gloz4.run.ticksSeen > 2', 'the game');

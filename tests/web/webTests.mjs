@@ -1033,6 +1033,28 @@ test('pc: a game pad moves Gloz one cell per tap of the d-pad and the stick, and
     await page.waitFor(`gloz4.run.mode === 'menu' && !document.body.classList.contains("ended")`, 'Start to play again');
 });
 
+test('pc: a page left untouched stops listening for pads, and a pointer move listens again', async (browser) => {
+    const page = await openPage(browser, 'pc');
+    await waitForText(page, 'Press SPACE to play!');
+    await startRoom(page);
+    check(await page.eval('gloz4.devices.padsListening()'), 'not listening for pads at the start');
+    // What the minute's timer does, now.
+    await page.eval('gloz4.devices.quietPads()');
+    await plugPad(page);
+    await padSet(page, { buttons: { 15: true } });
+    await padSet(page, { buttons: { 15: false } });
+    await playFrames(page, 20);
+    expectPath(await page.eval('glozLog'), [], 'a pad plugged into a quiet page');
+    await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: 20, y: 20 });
+    await page.waitFor('gloz4.devices.padsListening()', 'listening again after the pointer moved');
+    await plugPad(page);
+    await padSet(page, { buttons: { 15: true } });
+    await padSet(page, { buttons: { 15: false } });
+    await page.waitFor('glozLog.length >= 1', 'Gloz to move');
+    await playFrames(page, 20);
+    expectPath(await page.eval('glozLog'), [{ x: 6, y: 17 }], 'the pad after the page listened again');
+});
+
 test('pc: a game pad without the standard layout is not read', async (browser) => {
     const page = await openPage(browser, 'pc');
     await waitForText(page, 'Press SPACE to play!');

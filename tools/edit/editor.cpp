@@ -18,6 +18,7 @@
 #include "console/console.h"
 #include "game/state.h"
 #include "platform/cp437.h"
+#include "platform/keyScript.h"
 #include "platform/platform.h"
 #include "platform/pointer.h"
 #ifndef GLOZ_EDIT_WEB
@@ -404,7 +405,7 @@ edit::RunOutcome judgeKeys(const std::string& dir, const std::string& name,
     const std::string cut = dir + "/cut.keys";
     return edit::judgeRun(keys, [&](int32_t endTick) {
         std::string error;
-        if (!edit::saveFile(cut, edit::scriptEndingAt(keys, endTick), error)) return std::string();
+        if (!edit::saveFile(cut, scriptEndingAt(keys, endTick), error)) return std::string();
         return edit::runProgram(runner, {"--end-in-pauses", name, "cut.keys"}, dir, {}, true, 0)
             .output;
     });

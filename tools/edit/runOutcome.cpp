@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/keyScript.h"
+
 namespace edit {
 
 namespace {
@@ -19,11 +21,10 @@ std::string trimmed(const std::string& s) {
 }
 
 int32_t recordedEnd(const std::string& keys) {
-    std::istringstream in(keys);
-    int32_t end = noEndLine;
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("end ", 0) == 0) end = std::atoi(line.c_str() + 4);
-    return end;
+    KeyScript script;
+    std::string error;
+    parseKeyScript(keys, script, error);
+    return script.endTick >= 0 ? script.endTick : noEndLine;
 }
 
 bool isWin(const RunnerScreen& s) {
@@ -70,14 +71,6 @@ RunnerScreen parseRunnerOutput(const std::string& out) {
         }
     }
     return s;
-}
-
-std::string scriptEndingAt(const std::string& keys, int32_t endTick) {
-    std::istringstream in(keys);
-    std::string out;
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("end ", 0) != 0) out += line + "\n";
-    return out + "end " + std::to_string(endTick) + "\n";
 }
 
 RunOutcome judgeRun(const std::string& keys, const Replay& replay) {

@@ -18,9 +18,6 @@ struct RunnerScreen {
 };
 RunnerScreen parseRunnerOutput(const std::string& out);
 
-// The key script with its end line at endTick instead.
-std::string scriptEndingAt(const std::string& keys, int32_t endTick);
-
 struct RunOutcome {
     enum Kind { won, lost, ended } kind = ended;
     int frames = 0;      // won: frames played up to the exit

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "builds/demo/demoRunner.h"
-#include "builds/demo/keyScript.h"
 #include "game/state.h"
+#include "platform/keyScript.h"
 #include "platform/sim/sim.h"
 
 namespace {

@@ -24,6 +24,7 @@
 #include "frontend/frontend.h"
 #include "game/game.h"
 #include "game/state.h"
+#include "platform/keyScript.h"
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 
@@ -66,16 +67,6 @@ constexpr ActionKeys actionKeys[numActions] = {
     {true, {scanRight, 0}},
     {true, {scanUp, 0}},
 };
-
-const char* keyName(uint8_t scan) {
-    switch (scan) {
-    case scanLeft: return "Left";
-    case scanRight: return "Right";
-    case scanUp: return "Up";
-    case scanDown: return "Down";
-    default: return "Space";
-    }
-}
 
 // What the rollers make of one run: worlds differ only in the generator's state
 // at the level's start, and a script must pass all of them.
@@ -338,24 +329,31 @@ void printScript(int32_t trail, int32_t endFrame, const char* levelFile) {
     for (int32_t t = trail; t >= 0; t = trails[t].parent) actions.push_back(trails[t].action);
     std::reverse(actions.begin(), actions.end());
     std::printf("# %s: every diamond, then the exit\n", levelFile);
+    char line[48];
+    auto key = [&](size_t frame, uint8_t byte) {
+        formatKeyLine(static_cast<int32_t>(frame), byte, line, sizeof line);
+        std::fputs(line, stdout);
+    };
     bool spaceDown = false;
     for (size_t f = 0; f < actions.size(); ++f) {
         const ActionKeys& k = actionKeys[actions[f]];
         if (spaceDown) {
-            std::printf("%zu Space up\n", f);
+            key(f, scanSpace | 0x80);
             spaceDown = false;
         }
         if (k.space) {
-            std::printf("%zu Space down\n", f);
+            key(f, scanSpace);
             spaceDown = true;
         }
-        for (uint8_t key : k.keys) {
-            if (!key) continue;
-            std::printf("%zu %s down\n%zu %s up\n", f, keyName(key), f, keyName(key));
+        for (uint8_t scan : k.keys) {
+            if (!scan) continue;
+            key(f, scan);
+            key(f, scan | 0x80);
         }
     }
-    if (spaceDown) std::printf("%zu Space up\n", actions.size());
-    std::printf("end %d\n", endFrame);
+    if (spaceDown) key(actions.size(), scanSpace | 0x80);
+    formatEndLine(endFrame, line, sizeof line);
+    std::fputs(line, stdout);
 }
 
 void usage() {

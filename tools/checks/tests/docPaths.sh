@@ -36,4 +36,19 @@ touch "$tmp/root/tests"
 sed -i 's|`game/`|`tests/`|' "$tmp/doc.md"
 out=$("$here/docPaths.sh" "$tmp/doc.md" "$tmp/root" 2>&1) && fail "a file where a folder is named passed: $out"
 case "$out" in *'`tests/`'*) ;; *) fail "the folder is not named: $out" ;; esac
-echo "docPaths: passes on present paths, fails on a missing file, pattern and folder"
+
+# A name said to be in a file must stand there as a word, on one line or two.
+rm "$tmp/root/tests"
+mkdir -p "$tmp/root/tests"
+printf 'void gameMain() {}\nnamespace support { void startLevel(); }\n' > "$tmp/root/game/state.h"
+cat > "$tmp/doc2.md" <<'DOC'
+`gameMain` in `game/state.h` starts it; tests call `support::startLevel` (`game/state.h`) and
+`gameMain()` of
+`game/state.h`.
+DOC
+out=$("$here/docPaths.sh" "$tmp/doc2.md" "$tmp/root" 2>&1) || fail "names present, yet: $out"
+case "$out" in *"3 names"*) ;; *) fail "expected 3 names checked: $out" ;; esac
+printf 'void gameMainLoop() {}\nvoid startLevel();\n' > "$tmp/root/game/state.h"
+out=$("$here/docPaths.sh" "$tmp/doc2.md" "$tmp/root" 2>&1) && fail "a name gone from its file passed: $out"
+case "$out" in *'`gameMain` is in `game/state.h`'*) ;; *) fail "the name is not said: $out" ;; esac
+echo "docPaths: passes on present paths and names, fails on a missing file, pattern, folder and name"

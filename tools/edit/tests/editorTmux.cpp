@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "game/state.h"
+#include "platform/keyScript.h"
+#include "tests/support/tmuxPane.h"
 #include "tests/termFixtures_term.h"
 #include "tools/edit/editLevel.h"
 #include "tools/edit/runOutcome.h"
@@ -26,120 +28,13 @@ using namespace termtest;
 
 const fs::path shippedDir = fs::path(GLOZ_SOURCE_DIR) / "levels";
 
-bool haveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-#define NEED_TMUX() \
-    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed"
-
-// One pane of a private tmux server running command in dir; its exit status goes
-// to the file rc, and the pane stays. With keepScreen the terminal's alternate
-// screen is off, so that what a program showed last stays in the pane.
-class Pane {
-public:
-    Pane(const fs::path& dir, const std::string& command, bool keepScreen = false) : dir_(dir) {
-        static int counter = 0;
-        name_ = "gloz-edit-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-        const fs::path conf = dir / ".tmux.conf";
-        std::ofstream(conf) << (keepScreen ? "set-option -g alternate-screen off\n" : "");
-        conf_ = conf.string();
-        const std::string script = "cd " + quote(dir.string()) + " && ulimit -c 0; " + command +
-                                   " 2>err; echo $? >rc.tmp && mv rc.tmp rc; exec sleep 120";
-        run(tmux() + " new-session -d -s " + name_ + " -x 40 -y 25 " + quote(script));
-    }
-    ~Pane() { run(tmux() + " kill-server 2>/dev/null"); }
-
-    std::string tmux() const { return "tmux -L " + name_ + " -f " + quote(conf_); }
-    // The screen as the player sees it (seenRows).
-    std::vector<std::string> screen() const {
-        std::vector<std::string> rows =
-            seenRows(run(tmux() + " capture-pane -p -e -N -t " + name_));
-        rows.resize(25);
-        return rows;
-    }
-    // Row y, 1-based as on the PC screen.
-    std::string row(int y) const { return screen()[static_cast<size_t>(y - 1)]; }
-    bool shows(const std::string& text) const {
-        for (const auto& r : screen())
-            if (r.find(text) != std::string::npos) return true;
-        return false;
-    }
-    bool waitShows(const std::string& text, int ms = 8000) const {
-        return waitFor([&] { return shows(text); }, ms);
-    }
-    // The screen's text alone: a blank is a blank on any colour.
-    std::vector<std::string> text() const {
-        std::vector<std::string> rows;
-        std::istringstream in(run(tmux() + " capture-pane -p -t " + name_));
-        for (std::string line; std::getline(in, line);) rows.push_back(line);
-        rows.resize(25);
-        return rows;
-    }
-    // The message rows under the palette as one text; a message breaks at blanks,
-    // and stands on a colour of its own.
-    std::string message() const {
-        const auto s = text();
-        std::string m = s[22];
-        for (int y : {23, 24})
-            if (!s[static_cast<size_t>(y)].empty())
-                m += (m.empty() || m.back() == ' ' ? "" : " ") + s[static_cast<size_t>(y)];
-        return m;
-    }
-    bool waitSays(const std::string& text, int ms = 8000) const {
-        return waitFor([&] { return message().find(text) != std::string::npos; }, ms);
-    }
-    // The screen with its colours, as tmux gives them.
-    std::vector<std::string> colouredScreen() const {
-        std::vector<std::string> rows;
-        std::istringstream in(run(tmux() + " capture-pane -p -e -N -t " + name_));
-        for (std::string line; std::getline(in, line);) rows.push_back(line);
-        rows.resize(25);
-        return rows;
-    }
-    void keys(const std::string& k) const { run(tmux() + " send-keys -t " + name_ + " " + k); }
-    // Bytes as the terminal would send them.
-    void bytes(const std::string& b) const {
-        std::string hex;
-        for (unsigned char c : b) {
-            char h[4];
-            std::snprintf(h, sizeof h, " %02x", c);
-            hex += h;
-        }
-        run(tmux() + " send-keys -t " + name_ + " -H" + hex);
-    }
-    // A format of the pane, as tmux expands it ("#{...}").
-    std::string format(const std::string& f) const {
-        std::string v = run(tmux() + " display-message -p -t " + name_ + " " + quote(f));
-        while (!v.empty() && v.back() == '\n') v.pop_back();
-        return v;
-    }
-    // Whether the program in the pane asked for mouse reports in the SGR form,
-    // moves with a button held among them.
-    bool reportsClicks() const { return format("#{mouse_button_flag}#{mouse_sgr_flag}") == "11"; }
-    // Whether no mouse report of any kind was asked for.
-    bool reportsNoClicks() const {
-        return format(
-                   "#{mouse_standard_flag}#{mouse_button_flag}#{mouse_any_flag}#{mouse_sgr_"
-                   "flag}") == "0000";
-    }
-    bool finished() const { return fs::exists(dir_ / "rc"); }
-    int exitStatus() const {
-        if (!waitFor([&] { return finished(); })) return -1;
-        return std::atoi(readFile(dir_ / "rc").c_str());
-    }
-
-private:
-    fs::path dir_;
-    std::string name_;
-    std::string conf_;
-};
-
 std::string editCommand(const std::string& file) { return quote(GLOZ_EDIT) + " " + quote(file); }
 
 // The editor is up once its checker row shows.
 bool editorReady(const Pane& pane) {
     return waitFor([&] {
-        const std::string r = pane.row(24);
-        return !r.empty() || pane.row(23).rfind("New level", 0) == 0;
+        const std::string r = pane.row(23);
+        return !r.empty() || pane.row(22).rfind("New level", 0) == 0;
     });
 }
 
@@ -168,7 +63,7 @@ TEST(EditorTmux, OpeningAndSavingEveryShippedLevelLeavesItByteForByte) {
         fs::copy_file(entry.path(), dir.path / name);
         Pane pane(dir.path, editCommand(name));
         ASSERT_TRUE(editorReady(pane)) << name;
-        EXPECT_EQ(pane.row(24), "No problems.") << name << ": a shipped level is clean";
+        EXPECT_EQ(pane.row(23), "No problems.") << name << ": a shipped level is clean";
         saveAndWait(pane, "Saved " + name + ".");
         EXPECT_EQ(readFile(dir.path / name), readFile(entry.path())) << name;
         quitClean(pane);
@@ -182,11 +77,11 @@ TEST(EditorTmux, PlacingATileUndoingAndSavingLeavesTheFileByteForByte) {
     fs::copy_file(original, dir.path / "first.glz");
     Pane pane(dir.path, editCommand("first.glz"));
     ASSERT_TRUE(editorReady(pane));
-    const std::string before = pane.row(5);
+    const std::string before = pane.row(4);
     // The cursor starts at line 2, column 2; three down and four right is 5:6,
     // and the diamond placed there steps the cursor on to the right.
     pane.keys("Down Down Down Right Right Right Right d");
-    ASSERT_TRUE(pane.waitShows("5:7 ")) << pane.row(23);
+    ASSERT_TRUE(pane.waitShows("5:7 ")) << pane.row(22);
     std::string placed = before;
     {
         // Column 6 of the row, counted in glyphs.
@@ -196,15 +91,15 @@ TEST(EditorTmux, PlacingATileUndoingAndSavingLeavesTheFileByteForByte) {
         platform::cp437FromUtf8(placed, end);
         placed.replace(pos, end - pos, "♦");
     }
-    EXPECT_EQ(pane.row(5), placed);
+    EXPECT_EQ(pane.row(4), placed);
     pane.keys("u");
-    ASSERT_TRUE(waitFor([&] { return pane.row(5) == before; })) << pane.row(5);
-    EXPECT_TRUE(pane.waitShows("5:6 ")) << "undo goes back to the cell: " << pane.row(23);
+    ASSERT_TRUE(waitFor([&] { return pane.row(4) == before; })) << pane.row(4);
+    EXPECT_TRUE(pane.waitShows("5:6 ")) << "undo goes back to the cell: " << pane.row(22);
     saveAndWait(pane, "Saved first.glz.");
     EXPECT_EQ(readFile(dir.path / "first.glz"), readFile(original));
     // Redone, the change is unsaved again: quitting asks, and n stays.
     pane.keys("y");
-    ASSERT_TRUE(waitFor([&] { return pane.row(5) == placed; }));
+    ASSERT_TRUE(waitFor([&] { return pane.row(4) == placed; }));
     pane.keys("Escape");
     ASSERT_TRUE(pane.waitSays("Unsaved changes. Quit without saving? (y/n)"));
     pane.keys("n");
@@ -236,7 +131,7 @@ TEST(EditorTmux, MapLooksAsTheGameShowsIt) {
 
     Pane editor(dir.path, editCommand("shelf.glz"));
     ASSERT_TRUE(editorReady(editor));
-    ASSERT_EQ(editor.row(24), "No problems.");
+    ASSERT_EQ(editor.row(23), "No problems.");
     TempDir gameDir;
     fs::copy_file(dir.path / "shelf.glz", gameDir.path / "shelf.glz");
     Pane game(gameDir.path, quote(GLOZ_GAME_PC) + " shelf.glz");
@@ -276,7 +171,7 @@ TEST(EditorTmux, NewLevelPassesTheCheckExactlyWhenTheEditorShowedNoMessage) {
         ASSERT_TRUE(pane.waitSays("Saved new.glz.")) << c.what;
         // Any key brings the checker's row back.
         pane.keys("Home");
-        ASSERT_TRUE(waitFor([&] { return !pane.row(24).empty(); })) << c.what;
+        ASSERT_TRUE(waitFor([&] { return !pane.row(23).empty(); })) << c.what;
         const std::string shown = pane.text()[23] + " " + pane.text()[24];
         const bool noMessage = pane.text()[23] == "No problems.";
         int status = -1;
@@ -369,7 +264,7 @@ TEST(RecordTmux, RecordedGamePlaysBackToTheSameScreen) {
     NEED_TMUX();
     TempDir dir;
     fs::copy_file(shippedDir / "first.glz", dir.path / "first.glz");
-    Pane pane(dir.path, "GLOZ_RECORD=run.keys " + quote(GLOZ_GAME_PC) + " first.glz", true);
+    Pane pane(dir.path, "GLOZ_RECORD=run.keys " + quote(GLOZ_GAME_PC) + " first.glz", 40, 25, true);
     ASSERT_TRUE(pane.waitShows("Gloz 4.0g Beta"));
     // Walks, a climb, a jump, a life given up (and its pause), more walking.
     typeSteps(pane, {"Right", "Right", "Right", "Left", "Up", "Right", "Right", "Space", "Right",
@@ -409,7 +304,7 @@ TEST(RecordTmux, MenuAndTwoGamesPlayBackToTheSameScreen) {
             if (entry.path().extension() == ".glz" || entry.path().filename() == "gloz.dat")
                 fs::copy_file(entry.path(), d->path / entry.path().filename());
     }
-    Pane pane(recordDir.path, "GLOZ_RECORD=run.keys " + quote(GLOZ_GAME_PC), true);
+    Pane pane(recordDir.path, "GLOZ_RECORD=run.keys " + quote(GLOZ_GAME_PC), 40, 25, true);
     ASSERT_TRUE(pane.waitShows("Press SPACE to play!"));
     typeSteps(pane,
               {"l",     "", "Space", "",      "Right", "Right", "Up",     "K",      "", "",  "",
@@ -481,7 +376,7 @@ TEST(EditorTmux, TestRunThatWinsKeepsItsKeysAsAProof) {
     ASSERT_GE(frames, 1);
     pane.keys("y");
     ASSERT_TRUE(pane.waitSays("Kept ./proofs/step.keys."));
-    EXPECT_TRUE(pane.shows("No problems.") || pane.row(1).find("█") == 0) << "the editor is back";
+    EXPECT_TRUE(pane.shows("No problems.") || pane.row(0).find("█") == 0) << "the editor is back";
     // A second win offers to replace the proof.
     pane.keys("t");
     ASSERT_TRUE(pane.waitShows("Gloz 4.0g Beta"));
@@ -501,7 +396,7 @@ TEST(EditorTmux, TestRunThatWinsKeepsItsKeysAsAProof) {
     EXPECT_EQ(out.rfind("Can't load: [NOT_FOUND]\n", 0), 0u) << "the proof takes the exit:\n"
                                                              << out;
     for (int end : {frames, frames - 1}) {
-        std::ofstream(dir.path / "cut.keys") << edit::scriptEndingAt(proof, end);
+        std::ofstream(dir.path / "cut.keys") << scriptEndingAt(proof, end);
         const std::string cut = run("cd " + quote(dir.path.string()) + " && " +
                                     quote(GLOZ_DEMO_PC) + " step.glz cut.keys");
         EXPECT_EQ(cut.rfind("Can't load: [NOT_FOUND]\n", 0) == 0, end == frames)
@@ -573,27 +468,27 @@ TEST(EditorTmux, AClickOnTheMapPlacesThePensTileThereAndMovesTheCursor) {
     for (const Case& c :
          {Case{10, 7, "7:10 █ wall"}, Case{40, 20, "20:40 █"}, Case{1, 1, "1:1 █"}}) {
         pane.bytes(clickAt(c.col, c.row));
-        ASSERT_TRUE(waitFor([&] { return pane.row(23).rfind(c.line, 0) == 0; }))
-            << c.line << ": " << pane.row(23);
+        ASSERT_TRUE(waitFor([&] { return pane.row(22).rfind(c.line, 0) == 0; }))
+            << c.line << ": " << pane.row(22);
     }
     // The palette's row 22, column 5 is the spring: the pen from now on. The
     // message rows take no click; a key after the clicks still acts at the cursor.
     pane.bytes(clickAt(5, 22) + clickAt(20, 25));
-    ASSERT_TRUE(waitFor([&] { return pane.row(22).find("↨→") != std::string::npos; }))
-        << pane.row(22);
+    ASSERT_TRUE(waitFor([&] { return pane.row(21).find("↨→") != std::string::npos; }))
+        << pane.row(21);
     pane.keys("Right");
-    ASSERT_TRUE(pane.waitShows("1:2 ")) << pane.row(23);
+    ASSERT_TRUE(pane.waitShows("1:2 ")) << pane.row(22);
     pane.keys("d");
-    ASSERT_TRUE(pane.waitShows("1:3 ")) << pane.row(23);
+    ASSERT_TRUE(pane.waitShows("1:3 ")) << pane.row(22);
     pane.keys("u");
-    ASSERT_TRUE(pane.waitShows("1:2 █")) << pane.row(23);
+    ASSERT_TRUE(pane.waitShows("1:2 █")) << pane.row(22);
     pane.keys("u");
-    ASSERT_TRUE(pane.waitShows("7:10   empty")) << pane.row(23);
+    ASSERT_TRUE(pane.waitShows("7:10   empty")) << pane.row(22);
     // The pen is the tile a key placed last, a palette click's or not.
     pane.bytes(clickAt(12, 8));
-    ASSERT_TRUE(pane.waitShows("8:12 ♦ diamond")) << pane.row(23);
+    ASSERT_TRUE(pane.waitShows("8:12 ♦ diamond")) << pane.row(22);
     pane.bytes(clickAt(5, 22) + clickAt(13, 8));
-    ASSERT_TRUE(pane.waitShows("8:13 ↨ spring")) << pane.row(23);
+    ASSERT_TRUE(pane.waitShows("8:13 ↨ spring")) << pane.row(22);
     pane.keys("C-s");
     ASSERT_TRUE(pane.waitSays("Saved first.glz."));
     std::string expected = readFile(shippedDir / "first.glz");
@@ -618,7 +513,7 @@ TEST(EditorTmux, MouseReportsAreOffWhileTheGamePlaysAndWhenTheEditorEnds) {
     ASSERT_TRUE(waitFor([&] { return pane.reportsClicks(); }))
         << "back in the editor, clicks count again";
     pane.bytes(clickAt(3, 4));
-    ASSERT_TRUE(waitFor([&] { return pane.row(23).rfind("4:3 █", 0) == 0; })) << pane.row(23);
+    ASSERT_TRUE(waitFor([&] { return pane.row(22).rfind("4:3 █", 0) == 0; })) << pane.row(22);
     pane.keys("C-q");
     ASSERT_TRUE(pane.waitSays("Unsaved changes. Quit without saving? (y/n)"))
         << "the click placed a wall";
@@ -724,7 +619,7 @@ TEST(EditorTmux, APasteShowsWhereItLandsAndOneUndoTakesItBack) {
     EXPECT_EQ(cells(shown[8], 6, 3), cells(before[2], 2, 3)) << shown[8];
     EXPECT_EQ(readFile(dir.path / "first.glz"), readFile(shippedDir / "first.glz"));
     pane.keys("Enter");
-    ASSERT_TRUE(pane.waitShows("8:6 $ money")) << pane.row(23);
+    ASSERT_TRUE(pane.waitShows("8:6 $ money")) << pane.row(22);
     pane.keys("C-s");
     ASSERT_TRUE(pane.waitSays("Saved first.glz."));
     std::string expected = readFile(shippedDir / "first.glz");
@@ -803,7 +698,7 @@ TEST(EditorTmux, ADragPaintsAndARightClickPicksTheTile) {
     for (int col : {4, 5, 7, 8, 9}) drag += report(32, col, 7, 'M');
     drag += report(0, 9, 7, 'm');
     pane.bytes(drag);
-    ASSERT_TRUE(pane.waitShows("7:9 $ money")) << pane.row(23);
+    ASSERT_TRUE(pane.waitShows("7:9 $ money")) << pane.row(22);
     pane.keys("C-s");
     ASSERT_TRUE(pane.waitSays("Saved first.glz."));
     std::string expected = readFile(shippedDir / "first.glz");
@@ -825,17 +720,17 @@ TEST(EditorTmux, TheStepKeyTurnsSteppingOffAndOn) {
     TempDir dir;
     Pane pane(dir.path, editCommand("new.glz"));
     ASSERT_TRUE(editorReady(pane));
-    ASSERT_TRUE(waitFor([&] { return pane.row(22).find("█→") != std::string::npos; }))
-        << pane.row(22);
+    ASSERT_TRUE(waitFor([&] { return pane.row(21).find("█→") != std::string::npos; }))
+        << pane.row(21);
     pane.keys("a");
-    ASSERT_TRUE(waitFor([&] { return pane.row(22).find("█-") != std::string::npos; }))
-        << pane.row(22);
+    ASSERT_TRUE(waitFor([&] { return pane.row(21).find("█-") != std::string::npos; }))
+        << pane.row(21);
     pane.keys("d");
-    ASSERT_TRUE(pane.waitShows("2:2 ♦ diamond")) << pane.row(23);
+    ASSERT_TRUE(pane.waitShows("2:2 ♦ diamond")) << pane.row(22);
     pane.keys("a Down m");
-    ASSERT_TRUE(waitFor([&] { return pane.row(22).find("$↓") != std::string::npos; }))
-        << pane.row(22);
-    ASSERT_TRUE(pane.waitShows("4:2 ")) << "placed at 3:2, stepped down: " << pane.row(23);
+    ASSERT_TRUE(waitFor([&] { return pane.row(21).find("$↓") != std::string::npos; }))
+        << pane.row(21);
+    ASSERT_TRUE(pane.waitShows("4:2 ")) << "placed at 3:2, stepped down: " << pane.row(22);
     pane.keys("C-q");
     ASSERT_TRUE(pane.waitSays("Unsaved changes. Quit without saving? (y/n)"));
     pane.keys("y");
@@ -901,7 +796,7 @@ TEST(EditorTmux, ClosingTheTerminalKeepsTheEditAndTheNextRunClearsWhatWasLeft) {
                       "TMPDIR=" + quote(tmp.path.string()) + " " + editCommand("step.glz"));
             ASSERT_TRUE(editorReady(pane));
             pane.keys("Down d Up");
-            ASSERT_TRUE(pane.waitShows("3:2 ♦ diamond")) << pane.row(23);
+            ASSERT_TRUE(pane.waitShows("3:2 ♦ diamond")) << pane.row(22);
             if (inTestRun) {
                 pane.keys("t");
                 ASSERT_TRUE(pane.waitShows("Gloz 4.0g Beta"));

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "builds/demo/keyScript.h"
 #include "platform/keyRecord.h"
+#include "platform/keyScript.h"
 
 TEST(KeyRecordLines, EveryByteParsesBackAtItsTick) {
     std::string script;
     char line[48];
     for (int b = 0; b < 256; ++b) {
-        keyRecord::formatKeyLine(b * 3, static_cast<uint8_t>(b), line, sizeof line);
+        formatKeyLine(b * 3, static_cast<uint8_t>(b), line, sizeof line);
         script += line;
     }
     KeyScript parsed;
@@ -30,7 +30,7 @@ TEST(KeyRecordLines, EveryMenuCharacterParsesBack) {
     std::string script;
     char line[48];
     for (int c = 0; c < 256; ++c) {
-        keyRecord::formatMenuLine(static_cast<uint8_t>(c), line, sizeof line);
+        formatMenuLine(static_cast<uint8_t>(c), line, sizeof line);
         script += line;
     }
     KeyScript parsed;
@@ -38,6 +38,52 @@ TEST(KeyRecordLines, EveryMenuCharacterParsesBack) {
     ASSERT_TRUE(parseKeyScript(script, parsed, error)) << error;
     ASSERT_EQ(parsed.menuChars.size(), 256u);
     for (int c = 0; c < 256; ++c) EXPECT_EQ(parsed.menuChars[c], c);
+}
+
+// The lines as every recording, proof and cut script on disk has them: a named
+// key by its name, any other by its code, letters and digits of the menu as
+// typed.
+TEST(KeyScriptLines, AreWrittenAsOnDisk) {
+    struct KeyCase {
+        int32_t tick;
+        uint8_t byte;
+        const char* line;
+    };
+    const KeyCase keys[] = {
+        {0, 77, "0 Right down\n"},  {6, 77 | 0x80, "6 Right up\n"}, {12, 30, "12 A down\n"},
+        {3, 11, "3 0 down\n"},      {1, 72, "1 Up down\n"},         {9, 0x81, "9 Esc up\n"},
+        {4, 0x60, "4 0x60 down\n"}, {4, 0xE0, "4 0x60 up\n"},       {2, 68, "2 F10 down\n"},
+    };
+    char line[48];
+    for (const KeyCase& c : keys) {
+        formatKeyLine(c.tick, c.byte, line, sizeof line);
+        EXPECT_STREQ(line, c.line) << "byte " << int(c.byte);
+    }
+    struct MenuCase {
+        uint8_t c;
+        const char* line;
+    };
+    const MenuCase menu[] = {
+        {'l', "menu l\n"},    {'L', "menu L\n"},     {'7', "menu 7\n"},  {27, "menu Esc\n"},
+        {32, "menu Space\n"}, {13, "menu Enter\n"},  {0, "menu 0x00\n"}, {0x4B, "menu K\n"},
+        {'-', "menu 0x2D\n"}, {0xE9, "menu 0xE9\n"},
+    };
+    for (const MenuCase& c : menu) {
+        formatMenuLine(c.c, line, sizeof line);
+        EXPECT_STREQ(line, c.line) << "character " << int(c.c);
+    }
+    formatEndLine(200, line, sizeof line);
+    EXPECT_STREQ(line, "end 200\n");
+}
+
+// A script cut at another tick keeps every other line as it was, and its end
+// line goes last.
+TEST(KeyScriptLines, ACutScriptEndsOnceAtItsNewTick) {
+    EXPECT_EQ(scriptEndingAt("# c\n0 Right down\nend 5\n6 Right up", 9),
+              "# c\n0 Right down\n6 Right up\nend 9\n");
+    EXPECT_EQ(scriptEndingAt("end 1\nend 2\n", 0), "end 0\n");
+    EXPECT_EQ(scriptEndingAt("", 3), "end 3\n");
+    EXPECT_EQ(scriptEndingAt("\n# the end 4\n", 7), "\n# the end 4\nend 7\n");
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keyScript.h"
 #include "tests/termFixtures_term.h"
 #include "tools/edit/editLevel.h"
 #include "tools/edit/programs.h"
@@ -159,7 +160,7 @@ edit::RunOutcome judged(const std::vector<std::string>& level, const std::string
     TempDir dir;
     writeLevel(dir.path / "run.glz", level);
     return edit::judgeRun(keys, [&](int32_t end) {
-        std::ofstream(dir.path / "cut.keys") << edit::scriptEndingAt(keys, end);
+        std::ofstream(dir.path / "cut.keys") << scriptEndingAt(keys, end);
         return edit::runProgram(GLOZ_DEMO_PC, {"--end-in-pauses", "run.glz", "cut.keys"},
                                 dir.path.string(), {}, true, 0)
             .output;

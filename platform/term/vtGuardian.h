@@ -1,4 +1,4 @@
-// The console guardian: a small process that gives a Linux virtual console back
+// The VT guardian: a small process that gives a Linux virtual console back
 // (keyboard mode, terminal settings, screen modes) if the game dies by a signal
 // nobody can catch. A console left in raw mode takes no Ctrl+Alt+Fn or typing.
 #pragma once

@@ -6,7 +6,7 @@
 
 namespace term {
 
-class ConsoleKeys {
+class VtKeys {
 public:
     struct Result {
         bool toHandler = false;  // byte goes to the hooked handler

@@ -1,5 +1,7 @@
-// Key scripts for the demo runner: keyboard events by tick, characters for the
-// menu, and the tick to stop at.
+// Key scripts: keyboard events by tick, characters for the menu, and the tick to
+// stop at. The recorder (platform/keyRecord.h) writes them, the demo runner plays
+// them, the solver and the level editor write and cut them; this is the one
+// reader and writer of their lines and the one table of their key names.
 //
 //   # tick  key    action
 //   0       Right  down
@@ -29,6 +31,17 @@ bool parseKeyScript(std::string_view text, KeyScript& script, std::string& error
 // The scan code of a key name (Esc, Space, a letter, a digit, 0xNN ...), or -1.
 int scanCodeOfKey(std::string_view name);
 
+// The line for a keyboard byte at tick ("12 Right down"); a key without a name
+// is written 0xNN.
+void formatKeyLine(int32_t tick, uint8_t byte, char* out, int size);
+// The line for a character of the menu's key read ("menu l", "menu Esc").
+void formatMenuLine(uint8_t c, char* out, int size);
+// The end line ("end 200").
+void formatEndLine(int32_t tick, char* out, int size);
+
 // The tick lines of a script moved later by offset ticks, with comments and the
 // end line left out: a level's proof placed after the levels played before it.
 std::string shiftedScript(std::string_view script, int32_t offset);
+
+// The script with its end lines left out and one at endTick put last.
+std::string scriptEndingAt(std::string_view script, int32_t endTick);

@@ -1,4 +1,4 @@
-// The console guardian gives the terminal back when the game is killed, whatever
+// The VT guardian gives the terminal back when the game is killed, whatever
 // process led the session: on a pseudo-terminal standing in for the console
 // (the guardian reopens it by name after a hangup has killed every descriptor
 // it inherited), and on a real virtual console where a spare one exists.
@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/term/consoleGuardian.h"
+#include "platform/term/vtGuardian.h"
 #include "termFixtures_term.h"
 
 namespace {

@@ -7,7 +7,7 @@
 // where the game's session died with it, the guardian first leads a session of
 // its own, takes the console as its terminal for the restore, and gives it up
 // again without a hangup.
-#include "platform/term/consoleGuardian.h"
+#include "platform/term/vtGuardian.h"
 
 #include <cerrno>
 #include <csignal>
@@ -19,6 +19,8 @@
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
+
+#include "platform/posix/posix.h"
 
 namespace term {
 
@@ -33,19 +35,6 @@ void waitUntilGone(pid_t game) {
         timespec ts{0, 5'000'000};
         nanosleep(&ts, nullptr);
     }
-}
-
-bool writeAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t k = write(fd, p, n);
-        if (k > 0) {
-            p += k;
-            n -= static_cast<size_t>(k);
-        } else if (!(k < 0 && errno == EINTR)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // restoreConsole
@@ -70,7 +59,9 @@ void restoreConsole(const GuardianSetup& s, pid_t game, bool gameLedSession) {
     }
     for (int f : fds) {
         // A cancel first, in case the game died in the middle of a sequence.
-        if (f >= 0 && writeAll(f, "\x18", 1) && writeAll(f, s.leave, s.leaveLen)) break;
+        if (f >= 0 && posix::writeAllAsync(f, "\x18", 1) &&
+            posix::writeAllAsync(f, s.leave, s.leaveLen))
+            break;
     }
     if (fd >= 0) {
         // Given up this way, the console is not hung up when we exit.

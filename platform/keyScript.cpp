@@ -1,38 +1,52 @@
-#include "builds/demo/keyScript.h"
+// The key-script format: its key names, its lines read and written.
+#include "platform/keyScript.h"
 
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 
 namespace {
 
-struct NamedKey {
-    const char* name;
-    uint8_t scan;
-    bool hasChar;  // gives a character code in the menu; otherwise 0 and the scan code
-    uint8_t ch;
+struct KeyName {
+    uint8_t scan;      // set 1
+    const char* name;  // as written; read in any case
+    uint8_t menuChar;  // what the menu's key read gives for it; 0: a 0 and the scan code
 };
 
-constexpr NamedKey namedKeys[] = {
-    {"esc", 1, true, 27},    {"space", 57, true, 32},  {"enter", 28, true, 13},
-    {"up", 72, false, 0},    {"down", 80, false, 0},   {"left", 75, false, 0},
-    {"right", 77, false, 0}, {"delete", 83, false, 0}, {"f10", 68, false, 0},
+// The keys a script knows by name. Letters and digits give the menu themselves,
+// as typed.
+constexpr KeyName keyNames[] = {
+    {1, "Esc", 27},  {57, "Space", 32}, {28, "Enter", 13}, {72, "Up", 0},  {80, "Down", 0},
+    {75, "Left", 0}, {77, "Right", 0},  {83, "Delete", 0}, {68, "F10", 0}, {11, "0", 0},
+    {2, "1", 0},     {3, "2", 0},       {4, "3", 0},       {5, "4", 0},    {6, "5", 0},
+    {7, "6", 0},     {8, "7", 0},       {9, "8", 0},       {10, "9", 0},   {30, "A", 0},
+    {48, "B", 0},    {46, "C", 0},      {32, "D", 0},      {18, "E", 0},   {33, "F", 0},
+    {34, "G", 0},    {35, "H", 0},      {23, "I", 0},      {36, "J", 0},   {37, "K", 0},
+    {38, "L", 0},    {50, "M", 0},      {49, "N", 0},      {24, "O", 0},   {25, "P", 0},
+    {16, "Q", 0},    {19, "R", 0},      {31, "S", 0},      {20, "T", 0},   {22, "U", 0},
+    {47, "V", 0},    {17, "W", 0},      {45, "X", 0},      {21, "Y", 0},   {44, "Z", 0},
 };
 
-// Scan codes of the letters a to z and of the digits 0 to 9, set 1.
-constexpr uint8_t letterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-constexpr uint8_t digitScan[10] = {11, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+bool isAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 
 bool equalsNoCase(std::string_view a, const char* b) {
     size_t i = 0;
     for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return i == a.size() && b[i] == '\0';
 }
 
-const NamedKey* findNamed(std::string_view name) {
-    for (const auto& k : namedKeys)
+const KeyName* findNamed(std::string_view name) {
+    for (const auto& k : keyNames)
         if (equalsNoCase(name, k.name)) return &k;
+    return nullptr;
+}
+
+const KeyName* findScan(uint8_t scan) {
+    for (const auto& k : keyNames)
+        if (k.scan == scan) return &k;
     return nullptr;
 }
 
@@ -64,13 +78,13 @@ std::vector<std::string_view> words(std::string_view line) {
 
 // The character codes that the menu's key read gives for a key; false if none.
 bool menuCodes(std::string_view name, std::vector<uint8_t>& out) {
-    if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
+    if (name.size() == 1 && isAlnum(name[0])) {
         out.push_back(static_cast<uint8_t>(name[0]));
         return true;
     }
-    if (const NamedKey* k = findNamed(name)) {
-        if (k->hasChar) {
-            out.push_back(k->ch);
+    if (const KeyName* k = findNamed(name)) {
+        if (k->menuChar) {
+            out.push_back(k->menuChar);
         } else {
             out.push_back(0);
             out.push_back(k->scan);
@@ -86,14 +100,7 @@ bool menuCodes(std::string_view name, std::vector<uint8_t>& out) {
 }  // namespace
 
 int scanCodeOfKey(std::string_view name) {
-    if (name.size() == 1) {
-        unsigned char c =
-            static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(name[0])));
-        if (c >= 'a' && c <= 'z') return letterScan[c - 'a'];
-        if (c >= '0' && c <= '9') return digitScan[c - '0'];
-        return -1;
-    }
-    if (const NamedKey* k = findNamed(name)) return k->scan;
+    if (const KeyName* k = findNamed(name)) return k->scan;
     return parseHexByte(name);
 }
 
@@ -155,4 +162,50 @@ std::string shiftedScript(std::string_view script, int32_t offset) {
         out += '\n';
     }
     return out;
+}
+
+std::string scriptEndingAt(std::string_view script, int32_t endTick) {
+    std::string out;
+    size_t pos = 0;
+    while (pos < script.size()) {
+        size_t end = script.find('\n', pos);
+        if (end == std::string_view::npos) end = script.size();
+        const std::string_view line = script.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.substr(0, 4) == "end ") continue;
+        out += line;
+        out += '\n';
+    }
+    char last[32];
+    formatEndLine(endTick, last, sizeof last);
+    return out + last;
+}
+
+void formatKeyLine(int32_t tick, uint8_t byte, char* out, int size) {
+    const size_t n = static_cast<size_t>(size);
+    const uint8_t scan = byte & 0x7F;
+    const char* action = byte & 0x80 ? "up" : "down";
+    if (const KeyName* k = findScan(scan))
+        std::snprintf(out, n, "%d %s %s\n", static_cast<int>(tick), k->name, action);
+    else
+        std::snprintf(out, n, "%d 0x%02X %s\n", static_cast<int>(tick), scan, action);
+}
+
+void formatMenuLine(uint8_t c, char* out, int size) {
+    const size_t n = static_cast<size_t>(size);
+    if (c < 0x80 && isAlnum(static_cast<char>(c))) {
+        std::snprintf(out, n, "menu %c\n", c);
+        return;
+    }
+    for (const auto& k : keyNames) {
+        if (k.menuChar && k.menuChar == c) {
+            std::snprintf(out, n, "menu %s\n", k.name);
+            return;
+        }
+    }
+    std::snprintf(out, n, "menu 0x%02X\n", c);
+}
+
+void formatEndLine(int32_t tick, char* out, int size) {
+    std::snprintf(out, static_cast<size_t>(size), "end %d\n", static_cast<int>(tick));
 }

@@ -1,5 +1,5 @@
 // The Linux virtual console's raw keyboard bytes.
-#include "platform/term/consoleKeys.h"
+#include "platform/term/vtKeys.h"
 
 namespace term {
 
@@ -37,7 +37,7 @@ constexpr uint8_t scanNumLock = 69;
 // feed
 // Passes the byte on, keeps the shift state, and gives the menu a key's
 // character (or 0 and the scan code for a key without one) on each make.
-ConsoleKeys::Result ConsoleKeys::feed(uint8_t byte) {
+VtKeys::Result VtKeys::feed(uint8_t byte) {
     Result r;
     if (byte == 0xE0) {
         prefixed_ = true;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/term/consoleKeys.h"
+#include "platform/term/vtKeys.h"
 
 namespace {
 
@@ -65,8 +65,8 @@ const Case cases[] = {
 };
 
 // The keyboard's own lock states at start.
-TEST(ConsoleKeysTerm, StartsFromTheConsolesLocks) {
-    term::ConsoleKeys keys;
+TEST(VtKeysTerm, StartsFromTheConsolesLocks) {
+    term::VtKeys keys;
     keys.setLocks(true, true);
     auto r = keys.feed(0x4B);
     ASSERT_EQ(r.chars, 1);
@@ -76,9 +76,9 @@ TEST(ConsoleKeysTerm, StartsFromTheConsolesLocks) {
     EXPECT_EQ(r.ch[0], 'K');
 }
 
-TEST(ConsoleKeysTerm, RawBytes) {
+TEST(VtKeysTerm, RawBytes) {
     for (const auto& c : cases) {
-        term::ConsoleKeys keys;
+        term::VtKeys keys;
         std::vector<uint8_t> handler;
         std::vector<int> chars;
         bool ctrlC = false;
