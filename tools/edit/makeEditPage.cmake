@@ -2,16 +2,12 @@
 # script and the game's (for the test run), each carrying its WebAssembly.
 #   cmake -DPAGE=editPage.html -DEDIT=gloz4-edit.js -DGAME=gloz4-pc.js -DWEB=platform/web -DOUT=... -P makeEditPage.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${WEB}/includeScripts.cmake)
 file(READ "${PAGE}" page)
 foreach(part EDIT GAME)
-  file(READ "${${part}}" script)
-  string(FIND "${script}" "</script" closing)
-  if(NOT closing EQUAL -1)
-    message(FATAL_ERROR "${${part}} holds a closing script tag and cannot be put in a page as it is")
-  endif()
+  read_page_script(script "${${part}}")
   string(REPLACE "@${part}_SCRIPT@" "${script}" page "${page}")
 endforeach()
-include(${WEB}/includeScripts.cmake)
 include_scripts(page "${WEB}")
 get_filename_component(dir "${OUT}" DIRECTORY)
 file(MAKE_DIRECTORY "${dir}")
