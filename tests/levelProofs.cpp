@@ -183,6 +183,49 @@ TEST(ShippedLevels, EndingRoomIsClosedWithItsMessageInPlainTiles) {
     EXPECT_NE(text.find("MENU"), std::string::npos);
 }
 
+class SecondEpisode : public GameTest {};
+
+// The levels after finale use the whole map and take their time: play in at least
+// 17 rows, a diamond or the exit below row 13 (the palmtop scrolls to see it), and
+// a perfect run of 300 frames or more for the middle one.
+TEST_F(SecondEpisode, UsesTheWholeMapAndItsRunsTakeTime) {
+    const auto names = listedLevels();
+    const auto finale = std::find(names.begin(), names.end(), "finale");
+    ASSERT_NE(finale, names.end());
+    const std::vector<std::string> episode(finale + 1, names.end() - 1);
+    EXPECT_EQ(episode.size(), 20u);
+
+    std::vector<int32_t> frames;
+    for (const auto& n : episode) {
+        const std::string bytes = readSource(levelsDir + n + ".glz");
+        const auto rows = levelRows(bytes);
+        ASSERT_EQ(rows.size(), 20u) << n;
+        int rowsWithPlay = 0;
+        bool belowTheWindow = false;
+        for (int y = 0; y < 20; ++y) {
+            bool play = false;
+            for (char ch : rows[y]) {
+                const auto c = static_cast<uint8_t>(ch);
+                play = play || roleTiles.count(c);
+                belowTheWindow = belowTheWindow || (y >= 14 && (c == 4 || c == 21));
+            }
+            rowsWithPlay += play;
+        }
+        EXPECT_GE(rowsWithPlay, 17) << n;
+        EXPECT_TRUE(belowTheWindow) << n << ": nothing to scroll down to";
+
+        support::writeFile(n + ".glz", bytes);
+        const DemoResult r =
+            support::play(readSource(levelsDir + "proofs/" + n + ".keys"), n + ".glz");
+        ASSERT_TRUE(r.exited) << n;
+        frames.push_back(sim::now() + 1);  // the level ends in the frame of that tick
+    }
+    std::sort(frames.begin(), frames.end());
+    const size_t mid = frames.size() / 2;
+    EXPECT_GE(frames[mid - 1] + frames[mid], 2 * 300)
+        << "median proof " << frames[mid - 1] << " and " << frames[mid];
+}
+
 class EndingRoom : public GameTest {};
 
 // Its script walks about and leaves with Esc, which ends a test-mode game well.
