@@ -60,6 +60,14 @@ int countOf(const std::string& bytes, uint8_t code) {
     return static_cast<int>(std::count(bytes.begin(), bytes.end(), static_cast<char>(code)));
 }
 
+// Plays a level's proof alone in test mode, its level file already in the test's
+// folder; the tick in which the level is left, or -1 when the script ran out first.
+int32_t proofExitTick(const std::string& name) {
+    const DemoResult r =
+        support::play(readSource(levelsDir + "proofs/" + name + ".keys"), name + ".glz");
+    return r.exited ? sim::now() : -1;
+}
+
 }  // namespace
 
 TEST(ShippedLevels, ListHasAtLeastTenShortNames) {
@@ -215,10 +223,9 @@ TEST_F(SecondEpisode, UsesTheWholeMapAndItsRunsTakeTime) {
         EXPECT_TRUE(belowTheWindow) << n << ": nothing to scroll down to";
 
         support::writeFile(n + ".glz", bytes);
-        const DemoResult r =
-            support::play(readSource(levelsDir + "proofs/" + n + ".keys"), n + ".glz");
-        ASSERT_TRUE(r.exited) << n;
-        frames.push_back(sim::now() + 1);  // the level ends in the frame of that tick
+        const int32_t tick = proofExitTick(n);
+        ASSERT_GE(tick, 0) << n;
+        frames.push_back(tick + 1);  // the level ends in the frame of that tick
     }
     std::sort(frames.begin(), frames.end());
     const size_t mid = frames.size() / 2;
@@ -262,10 +269,8 @@ TEST_F(LevelSequence, ProofsInTurnFromTheMenuReachTheEndingRoom) {
     // level list, so that the exit ends the program).
     std::vector<int32_t> exitTick;
     for (const auto& n : playableLevels()) {
-        const DemoResult r =
-            support::play(readSource(levelsDir + "proofs/" + n + ".keys"), n + ".glz");
-        ASSERT_TRUE(r.exited) << n;
-        exitTick.push_back(sim::now());
+        exitTick.push_back(proofExitTick(n));
+        ASSERT_GE(exitTick.back(), 0) << n;
     }
     support::writeFile("gloz.dat", readSource(levelsDir + "gloz.dat"));
 
